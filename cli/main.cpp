@@ -1,0 +1,139 @@
+// corvane-cli: the song store from the command line, for scripts, checks and benchmarks.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/file_helpers.h"
+#include "shell/prompts.h"
+#include "songstore/midi_file_reader.h"
+#include "songstore/midi_file_writer.h"
+#include "songstore/song.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kUsageError = 2;
+
+// Messages go to standard error; questions are answered OK, since the command line asked.
+class TerminalPrompts : public Prompts {
+public:
+    void Message(const std::string& text, Icon) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool OkCancel(const std::string&) override { return true; }
+    bool YesNo(const std::string&) override { return true; }
+};
+
+int Usage() {
+    std::fputs(
+        "usage: corvane-cli dump [--text-type 1|5] FILE\n"
+        "       corvane-cli write [--text-type 1|5] IN OUT\n",
+        stderr);
+    return kUsageError;
+}
+
+// Text with printable ASCII as it is, quote and backslash escaped, other bytes as \xHH.
+void AppendEscaped(std::string& out, const std::string& text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out.push_back('"');
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out.push_back(ch);
+        } else {
+            out += "\\x";
+            out.push_back(kDigits[c >> 4]);
+            out.push_back(kDigits[c & 15]);
+        }
+    }
+    out.push_back('"');
+}
+
+void PrintDump(const Song& song) {
+    const SongHeader& h = song.header();
+    std::string out = "header division=" + std::to_string(h.division) +
+                      " beatsPerBar=" + std::to_string(h.beatsPerBar) + " beatUnit=" + std::to_string(h.beatUnit) +
+                      " tempoBpm=" + std::to_string(h.tempoBpm) + " fileFormat=" + std::to_string(song.fileFormat) +
+                      " trackCount=" + std::to_string(song.trackCount) + "\n";
+    for (int slot = 1; slot <= kTrackNameSlots; ++slot) {
+        if (song.trackNames[slot].empty()) continue;
+        out += "trackName " + std::to_string(slot) + " ";
+        AppendEscaped(out, song.trackNames[slot]);
+        out += "\n";
+    }
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+        const MidiEvent& e = song[i];
+        for (const long value : {long{i}, long{e.time}, long{e.status}, long{e.data1}, long{e.data2},
+                                 long{e.track}, long{e.partner}}) {
+            out += std::to_string(value);
+            out.push_back(' ');
+        }
+        AppendEscaped(out, e.text);
+        out.push_back('\n');
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+struct Arguments {
+    int16_t textType = kLyricEvent;
+    std::vector<std::string> files;
+};
+
+bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
+    for (int i = first; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--text-type") {
+            if (i + 1 >= argc) return false;
+            const std::string value = argv[++i];
+            if (value != "1" && value != "5") return false;
+            args.textType = static_cast<int16_t>(value[0] - '0');
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            return false;
+        } else {
+            args.files.push_back(arg);
+        }
+    }
+    return true;
+}
+
+// Loads a song as the File loader does: a new song, then the file.
+bool Load(Song& song, const std::string& path, int16_t textType, Prompts& prompts) {
+    song.lyricEventType = textType;
+    song.NewSong();
+    song.MidiFile = path;
+    return ReadSongFile(song, path, prompts);
+}
+
+int Run(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    Arguments args;
+    if (!ParseArguments(argc, argv, 2, args)) return Usage();
+
+    TerminalPrompts prompts;
+    Song song;
+    if (command == "dump") {
+        if (args.files.size() != 1) return Usage();
+        if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        PrintDump(song);
+        return 0;
+    }
+    if (command == "write") {
+        if (args.files.size() != 2) return Usage();
+        if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        song.MidiFile = args.files[1];
+        return WriteSongFile(song, prompts) ? 0 : 1;
+    }
+    return Usage();
+}
+
+}  // namespace
+}  // namespace corvane
+
+int main(int argc, char** argv) { return corvane::Run(argc, argv); }

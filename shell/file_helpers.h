@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace corvane {
+
+// The name of the first file a directory search for `path` finds (wildcards * and ? allowed in
+// the last part; a folder path ending in a separator finds a file inside it); empty when the path
+// is blank, nothing is found, or the search fails. Folders themselves are not found.
+std::string FindFile(const std::string& path);
+
+// The part of a path after its last folder separator; the whole path when it has none.
+std::string FileTitle(const std::string& path);
+
+}  // namespace corvane

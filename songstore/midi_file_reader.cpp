@@ -1,0 +1,381 @@
+#include "songstore/midi_file_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "shell/file_helpers.h"
+#include "shell/prompts.h"
+#include "songstore/hex_text.h"
+#include "songstore/song.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int32_t kMaxTime = std::numeric_limits<int32_t>::max();
+
+// Delivers a file's bytes strictly forward, each once. Past the end it gives 0 and remembers
+// that the data ran out, so callers check Ended() once per event rather than per byte.
+class ByteReader {
+public:
+    explicit ByteReader(std::FILE* file) : file_(file), storage_(new uint8_t[kBufferSize]) {
+        cur_ = end_ = storage_.get();
+    }
+    ByteReader(const uint8_t* data, size_t size) : cur_(data), end_(data + size), start_(data) {}
+
+    uint8_t Byte() {
+        if (cur_ == end_ && !Refill()) {
+            ended_ = true;
+            return 0;
+        }
+        return *cur_++;
+    }
+
+    uint32_t Number(int bytes) {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = (value << 8) | Byte();
+        return value;
+    }
+
+    // A variable-length quantity; one that does not fit in 31 bits reads as 0.
+    uint32_t Vlq() {
+        uint64_t value = 0;
+        bool tooLong = false;
+        for (;;) {
+            const uint8_t b = Byte();
+            if (ended_) return 0;
+            if (!tooLong) {
+                value = (value << 7) | (b & 0x7F);
+                if (value > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) tooLong = true;
+            }
+            if ((b & 0x80) == 0) break;
+        }
+        return tooLong ? 0 : static_cast<uint32_t>(value);
+    }
+
+    void Skip(uint64_t count) {
+        while (count > 0) {
+            if (cur_ == end_ && !Refill()) {
+                ended_ = true;
+                return;
+            }
+            const uint64_t step = std::min<uint64_t>(count, static_cast<uint64_t>(end_ - cur_));
+            cur_ += step;
+            count -= step;
+        }
+    }
+
+    // Appends `count` bytes, or as many as the file still has, to `out` through `append`.
+    template <typename Append>
+    void Take(uint64_t count, Append append) {
+        while (count > 0) {
+            if (cur_ == end_ && !Refill()) {
+                ended_ = true;
+                return;
+            }
+            const uint64_t step = std::min<uint64_t>(count, static_cast<uint64_t>(end_ - cur_));
+            append(cur_, static_cast<size_t>(step));
+            cur_ += step;
+            count -= step;
+        }
+    }
+
+    uint64_t Offset() const { return consumedBefore_ + static_cast<uint64_t>(cur_ - start_); }
+    bool Ended() const { return ended_; }
+    bool Failed() const { return failed_; }
+
+private:
+    static constexpr size_t kBufferSize = 1 << 16;
+
+    bool Refill() {
+        if (file_ == nullptr || ended_) return false;
+        consumedBefore_ += static_cast<uint64_t>(end_ - start_);
+        const size_t got = std::fread(storage_.get(), 1, kBufferSize, file_);
+        if (got == 0 && std::ferror(file_)) failed_ = true;
+        start_ = cur_ = storage_.get();
+        end_ = cur_ + got;
+        return got > 0;
+    }
+
+    std::FILE* file_ = nullptr;
+    std::unique_ptr<uint8_t[]> storage_;
+    const uint8_t* cur_ = nullptr;
+    const uint8_t* end_ = nullptr;
+    const uint8_t* start_ = nullptr;
+    uint64_t consumedBefore_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+bool IsLyricMark(char c) { return c == '\r' || c == '/' || c == '\\'; }
+
+class SongFileReader {
+public:
+    SongFileReader(Song& song, const std::string& name, ByteReader& in, Prompts& prompts)
+        : song_(song), name_(name), in_(in), prompts_(prompts) {}
+
+    bool Read() {
+        char id[4];
+        for (char& c : id) c = static_cast<char>(in_.Byte());
+        if (in_.Ended() || std::memcmp(id, "MThd", 4) != 0) {
+            prompts_.Message(name_ + " is not a standard midifile.", Prompts::Icon::Exclamation);
+            return false;
+        }
+
+        const uint32_t headerLength = in_.Number(4);
+        const uint32_t format = in_.Number(2);
+        if (in_.Ended()) return Finish();
+        if (format >= 2) {
+            prompts_.Message("Only midi file types 0 and 1 are supported.", Prompts::Icon::Exclamation);
+            return false;
+        }
+        const uint32_t trackCount = in_.Number(2);
+        const uint32_t division = in_.Number(2);
+        if (in_.Ended()) return Finish();
+        if (division & 0x8000) {
+            prompts_.Message("Only midifiles with metrical time resolution 1 are supported.",
+                             Prompts::Icon::Exclamation);
+            return false;
+        }
+        // A rejected file leaves the format and track count of the song as they were.
+        song_.fileFormat = static_cast<int16_t>(format);
+        song_.trackCount = static_cast<int32_t>(trackCount);
+        song_.header().division = static_cast<int32_t>(division);
+        if (headerLength > 6) in_.Skip(headerLength - 6);
+
+        for (uint32_t track = 1; track <= trackCount && !in_.Ended(); ++track) {
+            song_.currentTrack = static_cast<int32_t>(track);
+            ReadTrack(track);
+        }
+        return Finish();
+    }
+
+private:
+    void ReadTrack(uint32_t track) {
+        time_ = 0;
+        hint_ = SONG_LIST;
+
+        uint32_t chunkId = in_.Number(4);
+        while (chunkId != 0x4D54726B /* "MTrk" */ && !in_.Ended()) {
+            const uint32_t length = in_.Number(4);
+            in_.Skip(length);
+            if (length == 0) break;
+            chunkId = in_.Number(4);
+        }
+        const uint64_t trackLength = in_.Number(4);
+        const uint64_t trackStart = in_.Offset();
+
+        while (!in_.Ended() && in_.Offset() - trackStart < trackLength) {
+            const uint32_t delta = in_.Vlq();
+            const uint8_t b = in_.Byte();
+            if (in_.Ended()) return;
+            time_ = static_cast<int32_t>(std::min<int64_t>(int64_t{time_} + delta, kMaxTime));
+            if (b == 0xFF) {
+                ReadMetaEvent(track);
+            } else if (b < 0xF0) {
+                ReadChannelEvent(b);
+            } else {
+                ReadSysExEvent();
+            }
+        }
+    }
+
+    void Store(int status, int data1, int data2, std::string text) {
+        hint_ = song_.FindInsertPosition(time_, hint_);
+        hint_ = song_.InsertEvent(SONG_LIST, hint_, time_, status, data1, data2, std::move(text), 0);
+    }
+
+    void ReadChannelEvent(uint8_t b) {
+        uint8_t status = song_.runningStatus;
+        uint8_t data1 = b;
+        if (b >= 0x80) {
+            status = b;
+            data1 = in_.Byte();
+        }
+        song_.runningStatus = status;
+        const bool oneDataByte = status >= 0xC0 && status <= 0xDF;
+        const uint8_t data2 = oneDataByte ? 0 : in_.Byte();
+        if (in_.Ended()) return;
+        Store(status, data1, data2, {});
+    }
+
+    void ReadSysExEvent() {
+        const uint32_t length = in_.Vlq();
+        std::string text = "F0 ";
+        text.reserve(3 + 3 * std::min<uint32_t>(length, 1 << 16));
+        in_.Take(length, [&](const uint8_t* p, size_t n) {
+            for (size_t i = 0; i < n; ++i) AppendHexByte(text, p[i]);
+        });
+        if (in_.Ended()) return;
+        Store(kSysExEvent, 0, 0, std::move(text));
+    }
+
+    std::string TakeText(uint32_t length) {
+        std::string text;
+        text.reserve(std::min<uint32_t>(length, 1 << 16));
+        in_.Take(length, [&](const uint8_t* p, size_t n) { text.append(reinterpret_cast<const char*>(p), n); });
+        return text;
+    }
+
+    void ReadMetaEvent(uint32_t track) {
+        const uint8_t type = in_.Byte();
+        const uint32_t length = in_.Vlq();
+        if (in_.Ended()) return;
+
+        switch (type) {
+            case 0x58:
+                ReadTimeSignature(length);
+                return;
+            case 0x51:
+                ReadTempo(length);
+                return;
+            case 0x7F: {
+                std::string text;
+                text.reserve(3 * std::min<uint32_t>(length, 1 << 16));
+                in_.Take(length, [&](const uint8_t* p, size_t n) {
+                    for (size_t i = 0; i < n; ++i) AppendHexByte(text, p[i]);
+                });
+                if (!in_.Ended()) Store(kSequencerEvent, 0, 0, std::move(text));
+                return;
+            }
+            case 0x03:
+                if (length > 0) {
+                    std::string name = TakeText(length);
+                    if (!in_.Ended()) song_.trackNames[std::min<uint32_t>(track, kTrackNameSlots)] = std::move(name);
+                    return;
+                }
+                break;
+            case 0x01:
+            case 0x05:
+                if (length > 0) {
+                    std::string text = TakeText(length);
+                    if (!in_.Ended()) StoreText(type, std::move(text));
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+        in_.Skip(length);
+    }
+
+    void ReadTimeSignature(uint32_t length) {
+        // A time signature needs its numerator and the power of two of its denominator.
+        if (length < 2) {
+            in_.Skip(length);
+            return;
+        }
+        const uint8_t numerator = in_.Byte();
+        const uint8_t power = in_.Byte();
+        in_.Skip(length - 2);
+        if (in_.Ended() || power > 30) return;
+        song_.header().beatsPerBar = numerator;
+        song_.header().beatUnit = int32_t{1} << power;
+    }
+
+    void ReadTempo(uint32_t length) {
+        double microseconds = 0;
+        in_.Take(length, [&](const uint8_t* p, size_t n) {
+            for (size_t i = 0; i < n; ++i) microseconds = microseconds * 256 + p[i];
+        });
+        if (in_.Ended()) return;
+        // A tempo of 0 microseconds per quarter note has no meaning; like any tempo of 9 or
+        // less per minute it is not kept, but it still counts as the file's first tempo.
+        int64_t bpm = 0;
+        if (microseconds > 0) {
+            const double exact = 60.0 / (microseconds / 1000000.0);
+            bpm = exact > 1e9 ? int64_t{1000000000} : static_cast<int64_t>(std::nearbyint(exact));
+        }
+        if (!haveFirstTempo_) {
+            haveFirstTempo_ = true;
+            if (bpm > 9) song_.header().tempoBpm = static_cast<int32_t>(bpm);
+        } else if (bpm > 9) {
+            Store(kTempoEvent, static_cast<int>(std::min<int64_t>(bpm, std::numeric_limits<int16_t>::max())), 0, {});
+        }
+    }
+
+    // Stores a text or lyric event, splitting a leading or trailing line-break mark off into
+    // a line-break event of its own.
+    void StoreText(uint8_t type, std::string text) {
+        if (type == kTextEvent) ++textCount_; else ++lyricCount_;
+        if (IsLyricMark(text.front())) {
+            text.erase(0, 1);
+            Store(type, 0, 0, "\r");
+        }
+        if (!text.empty() && IsLyricMark(text.back())) {
+            text.pop_back();
+            Store(type, 0, 0, std::move(text));
+            Store(type, 0, 0, "\r");
+        } else if (!text.empty()) {
+            Store(type, 0, 0, std::move(text));
+        }
+    }
+
+    bool Finish() {
+        song_.currentTrack = 1;
+        int fileLyricCode = song_.lyricEventType;
+        if (textCount_ > 20 && lyricCount_ < textCount_) {
+            fileLyricCode = kTextEvent;
+        } else if (lyricCount_ > 20 && textCount_ < lyricCount_) {
+            fileLyricCode = kLyricEvent;
+        }
+        song_.NormaliseLoadedSong(SONG_LIST, fileLyricCode);
+        if (song_.hooks.layoutPage) song_.hooks.layoutPage();
+        song_.songChanged = false;
+
+        if (in_.Failed()) {
+            prompts_.Message(name_ + " could not be read to its end; the song holds what was read before.",
+                             Prompts::Icon::Exclamation);
+        } else if (in_.Ended()) {
+            prompts_.Message(name_ + " is damaged: the file ends before its data does. "
+                                     "The song holds what was read before the end.",
+                             Prompts::Icon::Exclamation);
+        }
+        return true;
+    }
+
+    Song& song_;
+    const std::string& name_;
+    ByteReader& in_;
+    Prompts& prompts_;
+
+    int32_t time_ = 0;
+    int32_t hint_ = SONG_LIST;
+    int textCount_ = 0;
+    int lyricCount_ = 0;
+    bool haveFirstTempo_ = false;
+};
+
+void StartLoad(Song& song) {
+    song.trackNames.fill({});
+    song.ClearList(SONG_LIST);
+}
+
+}  // namespace
+
+bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts) {
+    if (FindFile(path).empty()) return false;
+    StartLoad(song);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        prompts.Message(path + " could not be opened: " + std::strerror(errno), Prompts::Icon::Exclamation);
+        return false;
+    }
+    ByteReader in(file);
+    const bool read = SongFileReader(song, path, in, prompts).Read();
+    std::fclose(file);
+    return read;
+}
+
+bool ReadSongBytes(Song& song, const std::string& name, const uint8_t* data, size_t size, Prompts& prompts) {
+    StartLoad(song);
+    ByteReader in(data, size);
+    return SongFileReader(song, name, in, prompts).Read();
+}
+
+}  // namespace corvane
