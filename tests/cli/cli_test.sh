@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# corvane-cli as a script meets it: output, messages and exit statuses.
+set -u
+fail=0
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+expect() { # expect NAME EXPECTED ACTUAL
+  if [[ "$2" != "$3" ]]; then echo "FAIL $1"; echo "  expected: $2"; echo "  actual:   $3"; fail=1; fi
+}
+run() { # run ARGS...: sets out, err, status
+  "$CLI" "$@" > "$tmp/out" 2> "$tmp/err"; status=$?
+  out=$(cat "$tmp/out"); err=$(cat "$tmp/err")
+}
+
+# One track: a note, a lyric with a quote, a backslash mark, a carriage return and an accented byte.
+printf 'MThd\0\0\0\6\0\0\0\1\0\140' > "$tmp/song.kar"
+printf 'MTrk\0\0\0\30' >> "$tmp/song.kar"
+printf '\0\220\74\100' >> "$tmp/song.kar"                 # note-on C4
+printf '\0\377\5\7"Ca\\f\351\r' >> "$tmp/song.kar"  # lyric "Ca\f<e9><CR>
+printf '\140\377\5\1a' >> "$tmp/song.kar"                # lyric a, 96 ticks later
+printf '\0\377\57\0' >> "$tmp/song.kar"
+
+run dump "$tmp/song.kar"
+expect "dump status" 0 "$status"
+expect "dump output" 'header division=96 beatsPerBar=4 beatUnit=4 tempoBpm=120 fileFormat=0 trackCount=1
+100 0 144 60 64 1 104 ""
+101 0 5 0 0 1 0 "\"Ca\\f\xE9"
+102 0 5 0 0 1 0 "\x0D"
+103 96 5 0 0 1 0 "a"
+104 96 144 60 0 1 100 ""' "$out"
+expect "dump says nothing" "" "$err"
+
+run dump --text-type 1 "$tmp/song.kar"
+expect "text type 1 drops lyric events" 'header division=96 beatsPerBar=4 beatUnit=4 tempoBpm=120 fileFormat=0 trackCount=1
+100 0 144 60 64 1 103 ""
+103 96 144 60 0 1 100 ""' "$out"
+
+run write "$tmp/song.kar" "$tmp/copy.kar"
+expect "write status" 0 "$status"
+# Record numbers differ (the closing note-off is a file event now); the contents do not.
+contents() { "$CLI" dump "$1" | cut -d' ' -f2-6,8-; }
+first=$(contents "$tmp/song.kar"); second=$(contents "$tmp/copy.kar")
+expect "a written song reads back the same" "$first" "$second"
+run write "$tmp/song.kar" "$tmp/copy.kar"
+expect "write replaces without asking" "0:" "$status:$err"
+
+run dump "$tmp/missing.kar"
+expect "missing file" "1::" "$status:$out:$err"
+
+printf 'RIFF0000RMID' > "$tmp/riff.mid"
+run dump "$tmp/riff.mid"
+expect "not a MIDI file" "1::$tmp/riff.mid is not a standard midifile." "$status:$out:$err"
+
+head -c 30 "$tmp/song.kar" > "$tmp/cut.kar"
+run dump "$tmp/cut.kar"
+expect "damaged file status" 0 "$status"
+expect "damaged file keeps the complete note" 'header division=96 beatsPerBar=4 beatUnit=4 tempoBpm=120 fileFormat=0 trackCount=1
+100 0 144 60 64 1 101 ""
+101 0 144 60 0 1 100 ""' "$out"
+expect "damaged file message" "$tmp/cut.kar is damaged: the file ends before its data does. The song holds what was read before the end." "$err"
+
+for args in "" "dump" "dump a b" "dump --text-type 3 x" "dump --text-type" "write a" "play x" "dump --bogus x"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect "usage error for '$args'" 2 "$status"
+done
+
+run write "$tmp/song.kar" "$tmp/no/such/folder/x.kar"
+expect "failed write status" 1 "$status"
+
+exit $fail

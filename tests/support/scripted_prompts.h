@@ -1,0 +1,33 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "shell/prompts.h"
+
+namespace corvane::test {
+
+// Prompts that answer from a script and remember every text shown.
+class ScriptedPrompts : public Prompts {
+public:
+    void Message(const std::string& text, Icon) override { messages.push_back(text); }
+    bool OkCancel(const std::string& text) override { return Answer(text); }
+    bool YesNo(const std::string& text) override { return Answer(text); }
+
+    std::vector<std::string> messages;   // messages with an OK button
+    std::vector<std::string> questions;  // OK/Cancel and Yes/No questions
+    std::deque<bool> answers;            // next answers, true for OK or Yes
+    bool defaultAnswer = true;           // when the script has run out
+
+private:
+    bool Answer(const std::string& text) {
+        questions.push_back(text);
+        if (answers.empty()) return defaultAnswer;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+}  // namespace corvane::test
