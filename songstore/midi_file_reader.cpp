@@ -158,7 +158,7 @@ public:
 private:
     void ReadTrack(uint32_t track) {
         time_ = 0;
-        hint_ = SONG_LIST;
+        runStarts_.push_back(stored_.size());
 
         uint32_t chunkId = in_.Number(4);
         while (chunkId != 0x4D54726B /* "MTrk" */ && !in_.Ended()) {
@@ -185,9 +185,38 @@ private:
         }
     }
 
+    // Events are numbered in file order as they are read; they are linked into the song once
+    // every track is read.
     void Store(int status, int data1, int data2, std::string text) {
-        hint_ = song_.FindInsertPosition(time_, hint_);
-        hint_ = song_.InsertEvent(SONG_LIST, hint_, time_, status, data1, data2, std::move(text), 0);
+        stored_.push_back({time_, song_.NewEvent(time_, status, data1, data2, std::move(text), 0)});
+    }
+
+    // Links the stored events into the song list in time order. Each track's events are already
+    // in time order, so merging the tracks, the earlier track first among equal times, gives each
+    // event its place after every event of the same or an earlier time that came before it.
+    void LinkStoredEvents() {
+        std::vector<StoredEvent> merged(stored_.size());
+        runStarts_.push_back(stored_.size());
+        while (runStarts_.size() > 2) {
+            std::vector<size_t> starts;
+            for (size_t r = 0; r + 1 < runStarts_.size(); r += 2) {
+                const auto first = stored_.begin() + static_cast<std::ptrdiff_t>(runStarts_[r]);
+                const auto middle = stored_.begin() + static_cast<std::ptrdiff_t>(runStarts_[r + 1]);
+                const size_t endAt = r + 2 < runStarts_.size() ? runStarts_[r + 2] : runStarts_[r + 1];
+                const auto last = stored_.begin() + static_cast<std::ptrdiff_t>(endAt);
+                std::merge(first, middle, middle, last, merged.begin() + static_cast<std::ptrdiff_t>(runStarts_[r]),
+                           [](const StoredEvent& a, const StoredEvent& b) { return a.time < b.time; });
+                starts.push_back(runStarts_[r]);
+            }
+            starts.push_back(stored_.size());
+            stored_.swap(merged);
+            runStarts_.swap(starts);
+        }
+        std::vector<int32_t> order;
+        order.reserve(stored_.size());
+        for (const StoredEvent& e : stored_) order.push_back(e.index);
+        song_.AppendToList(SONG_LIST, order);
+        stored_.clear();
     }
 
     void ReadChannelEvent(uint8_t b) {
@@ -317,6 +346,7 @@ private:
     }
 
     bool Finish() {
+        LinkStoredEvents();
         song_.currentTrack = 1;
         int fileLyricCode = song_.lyricEventType;
         if (textCount_ > 20 && lyricCount_ < textCount_) {
@@ -344,8 +374,14 @@ private:
     ByteReader& in_;
     Prompts& prompts_;
 
+    struct StoredEvent {
+        int32_t time;
+        int32_t index;
+    };
+
     int32_t time_ = 0;
-    int32_t hint_ = SONG_LIST;
+    std::vector<StoredEvent> stored_;  // every event read, in file order
+    std::vector<size_t> runStarts_;    // where each track's events begin in stored_
     int textCount_ = 0;
     int lyricCount_ = 0;
     bool haveFirstTempo_ = false;

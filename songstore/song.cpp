@@ -30,28 +30,24 @@ void Song::ResetPool() {
     header_ = SongHeader{};
 }
 
-int32_t Song::InsertEvent(int32_t /*list*/, int32_t after, int32_t time, int status, int data1, int data2,
-                          std::string text, int32_t partner) {
-    if (status == kListHeadStatus) return 0;
-
+int32_t Song::TakeRecord() {
     int32_t r = (*this)[FREE_LIST].next;
     if (r != 0) {
-        int32_t following = (*this)[r].next;
+        const int32_t following = (*this)[r].next;
         (*this)[FREE_LIST].next = following;
         if (following != 0) (*this)[following].prev = FREE_LIST;
-    } else {
-        r = ++highestIndex_;
-        // Grow by whole blocks so existing records never move.
-        if (r > Capacity()) blocks_.push_back(std::make_unique<MidiEvent[]>(kBlockSize));
+        return r;
     }
+    r = ++highestIndex_;
+    // Grow by whole blocks so existing records never move.
+    if (r > Capacity()) blocks_.push_back(std::make_unique<MidiEvent[]>(kBlockSize));
+    return r;
+}
 
-    MidiEvent& a = (*this)[after];
+int32_t Song::NewEvent(int32_t time, int status, int data1, int data2, std::string text, int32_t partner) {
+    const int32_t r = TakeRecord();
     MidiEvent& e = (*this)[r];
-    e.prev = after;
-    e.next = a.next;
-    if (e.next != 0) (*this)[e.next].prev = r;
-    a.next = r;
-
+    e.prev = e.next = 0;
     e.time = time;
     e.status = ClampToInt16(status);
     if (status < 128) {
@@ -66,6 +62,30 @@ int32_t Song::InsertEvent(int32_t /*list*/, int32_t after, int32_t time, int sta
     e.wordIndex = 0;
     e.track = currentTrack;
     return r;
+}
+
+int32_t Song::InsertEvent(int32_t /*list*/, int32_t after, int32_t time, int status, int data1, int data2,
+                          std::string text, int32_t partner) {
+    if (status == kListHeadStatus) return 0;
+    const int32_t r = NewEvent(time, status, data1, data2, std::move(text), partner);
+    MidiEvent& a = (*this)[after];
+    MidiEvent& e = (*this)[r];
+    e.prev = after;
+    e.next = a.next;
+    if (e.next != 0) (*this)[e.next].prev = r;
+    a.next = r;
+    return r;
+}
+
+void Song::AppendToList(int32_t head, const std::vector<int32_t>& records) {
+    int32_t last = head;
+    while ((*this)[last].next != 0) last = (*this)[last].next;
+    for (const int32_t r : records) {
+        (*this)[last].next = r;
+        (*this)[r].prev = last;
+        last = r;
+    }
+    (*this)[last].next = 0;
 }
 
 void Song::DeleteEvent(int32_t& cursor) {

@@ -72,6 +72,11 @@ public:
     // Links a new record after `after` and fills it; returns its index, or 0 for status -1.
     int32_t InsertEvent(int32_t list, int32_t after, int32_t time, int status, int data1, int data2,
                         std::string text, int32_t partner);
+    // A record filled as InsertEvent fills it but not yet in any list, for building a list
+    // in one go: every record made so must then be linked with AppendToList.
+    int32_t NewEvent(int32_t time, int status, int data1, int data2, std::string text, int32_t partner);
+    // Links records made by NewEvent, in the order given, at the end of the list `head`.
+    void AppendToList(int32_t head, const std::vector<int32_t>& records);
     // Unlinks the record, gives it to the free list and moves the cursor to its former prev.
     void DeleteEvent(int32_t& cursor);
     void ClearList(int32_t head);
@@ -111,6 +116,7 @@ public:
 
 private:
     void ResetPool();
+    int32_t TakeRecord();
 
     std::vector<std::unique_ptr<MidiEvent[]>> blocks_;
     int32_t highestIndex_ = kLastHead;
