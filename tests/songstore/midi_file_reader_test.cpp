@@ -157,8 +157,8 @@ TEST(MidiFileReader, TheCountsOfTextAndLyricEventsDecideWhichAreLyrics) {
     };
     for (const Case& k : cases) {
         Bytes events;
-        for (int i = 0; i < k.texts; ++i) events = events + Meta(1, 0x01, "t");
-        for (int i = 0; i < k.lyrics; ++i) events = events + Meta(1, 0x05, "l");
+        for (int i = 0; i < k.texts; ++i) events.insert(events.end(), {0x01, 0xFF, 0x01, 0x01, 't'});
+        for (int i = 0; i < k.lyrics; ++i) events.insert(events.end(), {0x01, 0xFF, 0x05, 0x01, 'l'});
         events = events + Meta(0, 0x01, Bytes{}) + Meta(0, 0x05, Bytes{});  // empty ones are not counted
         Song song;
         song.lyricEventType = static_cast<int16_t>(k.setting);
@@ -256,7 +256,7 @@ TEST(MidiFileReader, AMissingFileChangesNothingAndShowsNothing) {
 TEST(MidiFileReader, ReadsFromDiskThroughItsBufferAndLaysThePageOut) {
     // Large enough to need many refills of the read buffer.
     Bytes events;
-    for (int i = 0; i < 40000; ++i) events = events + Ev(1, {0x90, 0x40, 0x50}) + Ev(1, {0x80, 0x40, 0x00});
+    for (int i = 0; i < 40000; ++i) events.insert(events.end(), {0x01, 0x90, 0x40, 0x50, 0x01, 0x80, 0x40, 0x00});
     const Bytes file = Smf(0, 480, {Track({events, Meta(0, 0x05, "end"), EndOfTrack()})});
     const std::string path = (std::filesystem::temp_directory_path() / "corvane-reader-test.mid").string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
