@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "display/fixed_text_measure.h"
+#include "display/page_layout.h"
 #include "shell/file_helpers.h"
 #include "shell/prompts.h"
 #include "songstore/midi_file_reader.h"
@@ -26,7 +28,9 @@ public:
 int Usage() {
     std::fputs(
         "usage: corvane-cli dump [--text-type 1|5] FILE\n"
-        "       corvane-cli write [--text-type 1|5] IN OUT\n",
+        "       corvane-cli write [--text-type 1|5] IN OUT\n"
+        "       corvane-cli page [--text-type 1|5] [--mode words|lines|chords|chords-and-lyrics]\n"
+        "                        [--width TWIPS] [--height TWIPS] [--char TWIPS] [--line TWIPS] FILE\n",
         stderr);
     return kUsageError;
 }
@@ -80,10 +84,36 @@ void PrintDump(const Song& song) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+void PrintPage(const Page& page) {
+    std::string out = "labelsUsed=" + std::to_string(page.labelsUsed) + " pageHeight=" + std::to_string(page.height) + "\n";
+    for (int32_t n = 1; n <= page.labelsUsed; ++n) {
+        const PageLabel& l = page.lblWord[n];
+        for (const long value : {long{n}, long{l.left}, long{l.top}, long{l.width}, long{l.height}}) {
+            out += std::to_string(value);
+            out.push_back(' ');
+        }
+        out += l.role == FontRole::Chords ? "chord " : "word ";
+        out += std::to_string(l.tag) + " ";
+        AppendEscaped(out, l.caption);
+        out.push_back(' ');
+        AppendEscaped(out, l.tooltip);
+        out.push_back('\n');
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
 struct Arguments {
     int16_t textType = kLyricEvent;
+    int mode = kModeWords;
+    int32_t width = 11895, height = 3495, charWidth = 200, lineHeight = 450;
     std::vector<std::string> files;
 };
+
+bool ParseTwips(const std::string& text, int32_t& value) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = std::stoi(text);
+    return true;
+}
 
 bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
     for (int i = first; i < argc; ++i) {
@@ -93,6 +123,22 @@ bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
             const std::string value = argv[++i];
             if (value != "1" && value != "5") return false;
             args.textType = static_cast<int16_t>(value[0] - '0');
+        } else if (arg == "--mode") {
+            if (i + 1 >= argc) return false;
+            const std::string value = argv[++i];
+            const char* const modes[] = {"words", "lines", "chords", "chords-and-lyrics"};
+            args.mode = -1;
+            for (int m = 0; m < 4; ++m) {
+                if (value == modes[m]) args.mode = m;
+            }
+            if (args.mode < 0) return false;
+        } else if (arg == "--width" || arg == "--height" || arg == "--char" || arg == "--line") {
+            if (i + 1 >= argc) return false;
+            int32_t& target = arg == "--width"    ? args.width
+                              : arg == "--height" ? args.height
+                              : arg == "--char"   ? args.charWidth
+                                                  : args.lineHeight;
+            if (!ParseTwips(argv[++i], target)) return false;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             return false;
         } else {
@@ -122,6 +168,18 @@ int Run(int argc, char** argv) {
         if (args.files.size() != 1) return Usage();
         if (!Load(song, args.files[0], args.textType, prompts)) return 1;
         PrintDump(song);
+        return 0;
+    }
+    if (command == "page") {
+        if (args.files.size() != 1) return Usage();
+        if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        Page page;
+        page.displayMode = args.mode;
+        page.viewportWidth = args.width;
+        page.viewportHeight = args.height;
+        FixedTextMeasure measure(args.charWidth, args.lineHeight);
+        LayoutLyricsPage(song, page, measure, false);
+        PrintPage(page);
         return 0;
     }
     if (command == "write") {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "display/page_layout.h"
+
+namespace corvane {
+
+// Every byte of a caption is the same width and every line the same height, in both fonts:
+// for checking the layout rules exactly, without a font system.
+class FixedTextMeasure : public TextMeasure {
+public:
+    FixedTextMeasure(int32_t charWidth, int32_t lineHeight) : charWidth_(charWidth), lineHeight_(lineHeight) {}
+    TwipsSize Measure(std::string_view caption, FontRole) override {
+        return {static_cast<int32_t>(caption.size()) * charWidth_, lineHeight_};
+    }
+
+private:
+    int32_t charWidth_;
+    int32_t lineHeight_;
+};
+
+}  // namespace corvane

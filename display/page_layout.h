@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+class Song;
+
+enum DisplayMode { kModeWords = 0, kModeLines = 1, kModeChords = 2, kModeChordsAndLyrics = 3 };
+
+// Which of the two page fonts a label is drawn in.
+enum class FontRole { Lyrics, Chords };
+
+// A font choice of the user: name, whole points, the four attributes and the text colour
+// (red in the low byte, then green, then blue).
+struct FontSetting {
+    std::string name;
+    int size = 28;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+    uint32_t colour = 0;
+};
+
+FontSetting DefaultLyricsFont();
+FontSetting DefaultChordsFont();
+
+struct TwipsSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Measures a caption (raw lyric bytes) in one of the page fonts, in twips: the width follows
+// the text, spaces included; the height is one line of the font.
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    virtual TwipsSize Measure(std::string_view caption, FontRole role) = 0;
+};
+
+// One placed text on the karaoke page: a syllable or line break, or a chord above a syllable.
+struct PageLabel {
+    std::string caption;
+    int32_t tag = 0;  // index of the event it shows
+    std::string tooltip;
+    FontRole role = FontRole::Lyrics;
+    uint32_t colour = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool visible = false;
+};
+
+// The karaoke page as a model: the label array (label 0 is the template, which is never shown:
+// its left is the line margin, its top the first line and its height one line), the page's
+// place in its viewport and its size, all in twips.
+class Page {
+public:
+    Page();
+
+    std::vector<PageLabel> lblWord;
+    int32_t labelsUsed = 0;
+    int32_t labelsLoaded = 0;
+
+    int displayMode = kModeWords;
+    FontSetting lyricsFont = DefaultLyricsFont();
+    FontSetting chordsFont = DefaultChordsFont();
+
+    int32_t top = 0;  // the page's top inside the viewport; scrolling moves it
+    int32_t width = 0;
+    int32_t height = 0;
+    bool visible = true;
+    int32_t viewportWidth = 11895;
+    int32_t viewportHeight = 3495;
+};
+
+// Rebuilds the page from the song list under the page's display mode, fonts and viewport width.
+// Links each shown event to its label through wordIndex. While the song plays, tooltips stay.
+void LayoutLyricsPage(Song& song, Page& page, TextMeasure& measure, bool isPlaying);
+
+// Attaches each chord event to the nearer of the syllables around it (partner) and marks
+// syllables that continue into the next one (data1 = 1).
+void AttachChords(Song& song);
+
+}  // namespace corvane

@@ -1,0 +1,1 @@
+#include "display/page_layout.h"
