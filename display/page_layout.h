@@ -24,6 +24,7 @@ struct FontSetting {
     bool underline = false;
     bool strikethrough = false;
     uint32_t colour = 0;
+    bool operator==(const FontSetting&) const = default;
 };
 
 FontSetting DefaultLyricsFont();

@@ -1,0 +1,275 @@
+#include "shell/mdi_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "display/twips.h"
+#include "shell/about_box.h"
+#include "shell/file_helpers.h"
+#include "shell/frm_dialog.h"
+#include "shell/frm_load.h"
+#include "shell/help_window.h"
+#include "shell/prompts.h"
+#include "songstore/midi_file_reader.h"
+#include "songstore/midi_file_writer.h"
+#include "songstore/song.h"
+
+// The help pages and the icon are built into the program.
+static void InitResources() { Q_INIT_RESOURCE(resources); }
+
+namespace corvane {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Shows the hourglass while it lives.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+mdiMain::mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts)
+    : song_(song), page_(page), settings_(settings), prompts_(prompts) {
+    InitResources();
+    setObjectName("mdiMain");
+    setWindowTitle("Corvane");
+    setWindowIcon(QIcon(":/corvane.png"));
+    resize(ToPixels(this, 12000), ToPixels(this, 9000));
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+
+    sequencer_ = new frmSequencer(song_, page_, this);
+    setCentralWidget(sequencer_);
+    BuildMenus();
+
+    song_.hooks.clearEditors = [this] {
+        sequencer_->ClearEditors();
+        setWindowTitle("Corvane");
+    };
+    song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
+}
+
+mdiMain::~mdiMain() {
+    song_.hooks = {};
+}
+
+void mdiMain::BuildMenus() {
+    auto item = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    // Commands that are not there yet stand in their place, disabled.
+    auto later = [](QMenu* menu, const char* name, const char* caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        action->setEnabled(false);
+        return action;
+    };
+    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(name); };
+    auto submenu = [](QMenu* menu, const char* name, const char* caption) {
+        QMenu* sub = menu->addMenu(caption);
+        sub->setObjectName(name);
+        sub->menuAction()->setObjectName(name);
+        return sub;
+    };
+    QMenuBar* bar = menuBar();
+
+    mnuFilE = bar->addMenu("File");
+    mnuFilE->setObjectName("mnuFilE");
+    item(mnuFilE, "mnuFilNew", "New", [this] { mnuFilNew_Click(); });
+    item(mnuFilE, "mnuFilOpen", "Open Midi/Karaoke file...", [this] { mnuFilOpen_Click(); });
+    item(mnuFilE, "mnuFilSave", "Save MIDI/Karaoke file", [this] { mnuFilSave_Click(); });
+    item(mnuFilE, "mnuFilSaveAs", "Save MIDI/Karaoke file as...", [this] { mnuFilSaveAs_Click(); });
+    separator(mnuFilE, "Sep2");
+    later(mnuFilE, "mnuFilOpenText", "Open textfile...");
+    later(mnuFilE, "mnuFilSaveText", "Save textfile...");
+    separator(mnuFilE, "mnuSep3");
+    item(mnuFilE, "mnuFilExit", "Exit", [this] { close(); });
+
+    mnuFilePlaylist = bar->addMenu("File");
+    mnuFilePlaylist->setObjectName("mnuFilePlaylist");
+    later(mnuFilePlaylist, "mnuFilePlaylistNew", "New playlist");
+    later(mnuFilePlaylist, "mnuFilePlaylistLoad", "Load playlist...");
+    later(mnuFilePlaylist, "mnuFilePlaylistSave", "Save playlist...");
+    separator(mnuFilePlaylist, "mnuFilePlaylistSep");
+    item(mnuFilePlaylist, "mnuFilePlaylistExit", "Exit", [this] { close(); });
+    mnuFilePlaylist->menuAction()->setVisible(false);
+
+    mnuWindow = bar->addMenu("Window");
+    mnuWindow->setObjectName("mnuWindow");
+    item(mnuWindow, "mnuWindowEditor", "Editor", [this] { mnuWindowEditor_Click(); });
+    item(mnuWindow, "mnuWindowPLaylist", "Playlist", [this] { mnuWindowPLaylist_Click(); });
+
+    mnuSettings = bar->addMenu("Settings");
+    mnuSettings->setObjectName("mnuSettings");
+    submenu(mnuSettings, "mnuSetMidiOut", "MIDI Out")->setEnabled(false);
+    later(mnuSettings, "mnuSetMainFont", "Lyrics font...");
+    later(mnuSettings, "mnuSetChordsFont", "Chords font...");
+    QMenu* editorFont = submenu(mnuSettings, "mnuSetEditorFont", "Editor font");
+    later(editorFont, "mnuSetEditorFontFixed", "Fixed space fonts (recommended)");
+    later(editorFont, "mnuSetEditorFontAll", "All fonts");
+    later(mnuSettings, "mnuSetWallpaper", "Wallpaper...");
+    QMenu* textType = submenu(mnuSettings, "mnuTexttype", "MIDI text type");
+    later(textType, "mnuTextType5", "Lyrics (meta event type 5)");
+    later(textType, "mnuTexttype1", "Text (meta event type 1)");
+    QMenu* linefeed = submenu(mnuSettings, "mnuLinefeed", "Linefeed type");
+    later(linefeed, "mnuLinefeed13", "Cariage return (ascii 13)");
+    later(linefeed, "mnuLinefeedSlash", "Slash (/)");
+    later(mnuSettings, "mnuSetSongDelay", "Song delay...");
+
+    mnuEdit = bar->addMenu("Edit");
+    mnuEdit->setObjectName("mnuEdit");
+    later(mnuEdit, "mnuEditUndo", "Undo");
+    separator(mnuEdit, "mnuEditSep1");
+    later(mnuEdit, "mnuEditCopy", "Copy...");
+    later(mnuEdit, "mnuEditCut", "Cut...");
+    later(mnuEdit, "mnuEditPaste", "Paste...");
+    separator(mnuEdit, "mnuEditSep2");
+    later(mnuEdit, "mnuEditTranspose", "Transpose...");
+    later(mnuEdit, "mnuEditGM", "Convert to GM");
+    later(mnuEdit, "mnuEditType0", "Convert to MIDI type 0");
+    later(mnuEdit, "mnuEditRemove", "Remove");
+    later(mnuEdit, "mnuEditExtract", "Extract");
+    item(mnuEdit, "mnuEditClearEditor", "Clear editor", [this] { sequencer_->txtLyrics->clear(); });
+
+    mnuMixer = bar->addAction("Mixer");
+    mnuMixer->setObjectName("mnuMixer");
+    mnuMixer->setEnabled(false);
+
+    mnuHelp = bar->addMenu("Help");
+    mnuHelp->setObjectName("mnuHelp");
+    item(mnuHelp, "mnuHelpContents", "Contents...", [this] { ShowHelpTopic("Getting_started.html"); });
+    item(mnuHelp, "mnuHelpAbout", "About Corvane...", [this] { mnuHelpAbout_Click(); });
+    item(mnuHelp, "mnuHelpUninstall", "Uninstall...", [this] { ShowHelpTopic("Uninstall_information.html"); });
+
+    // The popup menu of a page label; never in the bar.
+    mnuWordClick = new QMenu(this);
+    mnuWordClick->setObjectName("mnuWordClick");
+    later(mnuWordClick, "mnuWordDelete", "Delete");
+    later(mnuWordClick, "mnuWordEdit", "Edit");
+    later(mnuWordClick, "mnuWordNewline", "Newline");
+    later(mnuWordClick, "mnuWordAddChord", "Attach chord");
+}
+
+bool mdiMain::WriteSong() {
+    bool written;
+    {
+        BusyCursor busy;
+        written = WriteSongFile(song_, prompts_);
+    }
+    // A save that wrote nothing (cancelled or failed) leaves the song marked as changed.
+    if (written) song_.songChanged = false;
+    return written;
+}
+
+bool mdiMain::AskSaveChanges() {
+    if (!prompts_.YesNo("File has been changed, save it?")) return true;
+    return mnuFilSave_Click();
+}
+
+void mdiMain::mnuFilNew_Click() {
+    if (IsPlaying()) StopPlaying();
+    if (song_.songChanged && !AskSaveChanges()) return;
+    song_.NewSong();
+}
+
+void mdiMain::mnuFilOpen_Click() {
+    if (loader_ == nullptr) {
+        std::string start = Trim(settings_.MidiDir);
+        if (FindFile(start).empty()) start = settings_.programFolder;
+        loader_ = new frmLoad(this, QString::fromStdString(start),
+                              [this](const QString& folder, const QString& name) { return LoadSong(folder, name); });
+    }
+    loader_->exec();
+}
+
+bool mdiMain::LoadSong(const QString& folder, const QString& name) {
+    if (IsPlaying()) StopPlaying();
+    if (song_.songChanged && !AskSaveChanges()) return false;
+    {
+        BusyCursor busy;
+        song_.NewSong();
+        const std::string f = folder.toStdString();
+        const std::string separator = f.empty() || f.back() != '/' ? "/" : "";
+        song_.MidiFile = f + separator + name.trimmed().toStdString();
+        settings_.MidiDir = f + separator;
+        ReadSongFile(song_, song_.MidiFile, prompts_);
+    }
+    setWindowTitle(QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile)));
+    activateWindow();
+    return true;
+}
+
+bool mdiMain::mnuFilSave_Click() {
+    if (Trim(song_.MidiFile).empty()) return mnuFilSaveAs_Click();
+    if (song_.MidiFile.find('.') == std::string::npos) song_.MidiFile += ".kar";
+    return WriteSong();
+}
+
+bool mdiMain::mnuFilSaveAs_Click() {
+    QString chosen;
+    {
+        frmDialog chooser(this);
+        chooser.FileName.clear();
+        chooser.InitDir = QString::fromStdString(Trim(settings_.MidiDir));
+        chooser.Filter = "All Files (*.*)|Karaoke and MIDI files (*.kar;*.mid)";
+        chooser.FilterIndex = "2";
+        chooser.Action = 2;
+        chooser.exec();
+        chosen = chooser.FileName.trimmed();
+    }
+    if (chosen.isEmpty()) return false;
+    song_.MidiFile = chosen.toStdString();
+    if (song_.MidiFile.find('.') == std::string::npos) song_.MidiFile += ".kar";
+    return WriteSong();
+}
+
+void mdiMain::mnuWindowEditor_Click() {
+    sequencer_->ShowEditorStrip(true);
+    mnuFilE->menuAction()->setVisible(true);
+    mnuEdit->menuAction()->setVisible(true);
+    mnuFilePlaylist->menuAction()->setVisible(false);
+}
+
+void mdiMain::mnuWindowPLaylist_Click() {
+    sequencer_->ShowEditorStrip(false);
+    mnuFilePlaylist->menuAction()->setVisible(true);
+    mnuFilE->menuAction()->setVisible(false);
+    mnuEdit->menuAction()->setVisible(false);
+}
+
+void mdiMain::ShowHelpTopic(const QString& topic) {
+    if (!help_) help_ = std::make_unique<HelpWindow>();
+    if (!help_->ShowTopic(topic)) prompts_.Message("The help topic " + topic.toStdString() + " is missing.",
+                                                   Prompts::Icon::Exclamation);
+}
+
+void mdiMain::mnuHelpAbout_Click() {
+    AboutBox box(this);
+    box.exec();
+}
+
+void mdiMain::closeEvent(QCloseEvent* event) {
+    if (IsPlaying()) StopPlaying();
+    if (song_.songChanged && !AskSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    if (help_) help_->close();
+    event->accept();
+}
+
+}  // namespace corvane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <memory>
+
+#include "display/frm_sequencer.h"
+#include "display/page_layout.h"
+#include "shell/settings.h"
+
+namespace corvane {
+
+class frmLoad;
+class HelpWindow;
+class Prompts;
+class Song;
+
+// The main window: the menu bar, the karaoke window inside it, and the song-file commands.
+class mdiMain : public QMainWindow {
+    Q_OBJECT
+public:
+    mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts);
+    ~mdiMain() override;
+
+    frmSequencer* sequencer() const { return sequencer_; }
+    frmLoad* loader() const { return loader_; }
+    HelpWindow* help() const { return help_.get(); }
+
+    // Asks whether to save a changed song; false when the user called off the action that
+    // asked (a song without a name whose Save As was cancelled, or a save that did not happen).
+    bool AskSaveChanges();
+    // Loads a song from the File loader; false when the user called it off.
+    bool LoadSong(const QString& folder, const QString& name);
+    void ShowHelpTopic(const QString& topic);
+
+    void mnuFilNew_Click();
+    void mnuFilOpen_Click();
+    bool mnuFilSave_Click();
+    bool mnuFilSaveAs_Click();
+    void mnuWindowEditor_Click();
+    void mnuWindowPLaylist_Click();
+    void mnuHelpAbout_Click();
+
+    QMenu* mnuFilE;
+    QMenu* mnuFilePlaylist;
+    QMenu* mnuWindow;
+    QMenu* mnuSettings;
+    QMenu* mnuEdit;
+    QAction* mnuMixer;
+    QMenu* mnuHelp;
+    QMenu* mnuWordClick;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    bool IsPlaying() const { return sequencer_->isPlaying; }
+    void StopPlaying() {}
+    bool WriteSong();
+
+    Song& song_;
+    Page& page_;
+    Settings& settings_;
+    Prompts& prompts_;
+    frmSequencer* sequencer_;
+    frmLoad* loader_ = nullptr;
+    std::unique_ptr<HelpWindow> help_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,272 @@
+#include "shell/mdi_main.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <filesystem>
+#include <fstream>
+
+#include "display/frm_sequencer.h"
+#include "shell/frm_dialog.h"
+#include "shell/frm_load.h"
+#include "shell/help_window.h"
+#include "songstore/song.h"
+#include "tests/support/modal.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/smf_builder.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::ScriptedPrompts;
+
+Bytes Chord(uint32_t delta, uint8_t root, uint8_t type) {
+    return test::Meta(delta, 0x7F, Bytes{0x43, 0x7B, 0x01, root, type, 0x7F, 0x7F});
+}
+
+// A short karaoke song: lyrics with a line break, chords, and a melody.
+Bytes KaraokeSong() {
+    using namespace test;  // NOLINT
+    return Smf(1, 96,
+               {Track({Meta(0, 0x03, "Twinkle"), Meta(0, 0x51, Be(500000, 3)), EndOfTrack()}),
+                Track({Meta(0, 0x03, "Words"), Meta(0, 0x05, "@TTwinkle"), Chord(0, 0x31, 0x00), Meta(0, 0x05, "Twin"),
+                       Meta(48, 0x05, "kle "), Meta(48, 0x05, "twin"), Meta(48, 0x05, "kle\r"), Chord(48, 0x35, 0x13),
+                       Meta(0, 0x05, "lit"), Meta(48, 0x05, "tle "), Meta(48, 0x05, "star"), EndOfTrack()}),
+                Track({Meta(0, 0x03, "Melody"), Ev(0, {0x90, 60, 90}), Ev(96, {0x80, 60, 0}), Ev(0, {0x90, 67, 90}),
+                       Ev(96, {0x80, 67, 0}), EndOfTrack()})});
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("corvane-ui-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "program");
+        WriteFile(folder_ / "song.kar", KaraokeSong());
+        WriteFile(folder_ / "LOUD.MID", KaraokeSong());
+        std::ofstream(folder_ / "notes.txt") << "not a song";
+        settings_.MidiDir = folder_.string() + "/";
+        settings_.programFolder = (folder_ / "program").string() + "/";
+        window_ = std::make_unique<mdiMain>(song_, page_, settings_, prompts_);
+        song_.NewSong();
+        window_->sequencer()->SelectDisplayMode(kModeWords);
+        window_->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        song_.songChanged = false;
+        window_.reset();
+        fs::remove_all(folder_);
+    }
+
+    // Opens the File loader and double-clicks a file in it.
+    void LoadThroughFileLoader(const QString& name) {
+        test::WhenModal<frmLoad>([name](frmLoad* loader) {
+            const auto items = loader->File1->findItems(name, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            loader->File1->setCurrentItem(items[0]);
+            emit loader->File1->itemDoubleClicked(items[0]);
+        });
+        window_->mnuFilOpen_Click();
+    }
+
+    std::vector<std::string> Captions(FontRole role) const {
+        std::vector<std::string> out;
+        for (int32_t n = 1; n <= page_.labelsUsed; ++n) {
+            if (page_.lblWord[n].role == role) out.push_back(page_.lblWord[n].caption);
+        }
+        return out;
+    }
+
+    fs::path folder_;
+    Song song_;
+    Page page_;
+    Settings settings_;
+    ScriptedPrompts prompts_;
+    std::unique_ptr<mdiMain> window_;
+};
+
+TEST_F(MainWindowTest, OpensASongThroughTheFileLoaderAndShowsItInEveryMode) {
+    QStringList listed;
+    test::WhenModal<frmLoad>([&listed](frmLoad* loader) {
+        for (int i = 0; i < loader->File1->count(); ++i) listed << loader->File1->item(i)->text();
+        EXPECT_EQ(loader->windowTitle(), "File loader");
+        emit loader->File1->itemDoubleClicked(loader->File1->findItems("song.kar", Qt::MatchExactly)[0]);
+    });
+    window_->mnuFilOpen_Click();
+
+    EXPECT_EQ(listed, (QStringList{"LOUD.MID", "song.kar"})) << "only songs are listed";
+    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar");
+    EXPECT_EQ(song_.MidiFile, (folder_ / "song.kar").string());
+    EXPECT_EQ(settings_.MidiDir, folder_.string() + "/");
+    EXPECT_FALSE(window_->loader()->isVisible());
+    EXPECT_TRUE(prompts_.messages.empty());
+
+    const std::vector<std::string> words = {"Twin", "kle ", "twin", "kle", "          ", "lit", "tle ", "star"};
+    EXPECT_EQ(Captions(FontRole::Lyrics), words);
+    window_->sequencer()->OptLines->click();
+    EXPECT_EQ(Captions(FontRole::Lyrics), words);
+    window_->sequencer()->OptChords->click();
+    EXPECT_EQ(Captions(FontRole::Lyrics), (std::vector<std::string>{"C ", "G7 "}));
+    window_->sequencer()->OptChordsAndLyrics->click();
+    EXPECT_EQ(page_.displayMode, kModeChordsAndLyrics);
+    EXPECT_EQ(Captions(FontRole::Lyrics),
+              (std::vector<std::string>{"Twin-", "kle ", "twin-", "kle-", "          ", "lit-", "tle ", "star"}));
+    EXPECT_EQ(Captions(FontRole::Chords), (std::vector<std::string>{"C  ", "G7  "}));
+
+    // The page widget finds the label under the mouse for its tooltip.
+    LyricsPageWidget* lyrics = window_->sequencer()->Lyrics;
+    EXPECT_EQ(lyrics->LabelAt(lyrics->LabelRect(3).center()), 3);
+    EXPECT_EQ(page_.lblWord[1].tooltip, "1. Twin");
+}
+
+TEST_F(MainWindowTest, TheFileLoaderComesBackInItsFolderAfterAFileIsGone) {
+    LoadThroughFileLoader("song.kar");
+    fs::remove(folder_ / "song.kar");
+    test::WhenModal<frmLoad>([](frmLoad* loader) {
+        EXPECT_EQ(loader->File1->count(), 1);
+        EXPECT_EQ(loader->File1->currentRow(), 0) << "the last file is selected when the old place is gone";
+        loader->btnExit->click();
+    });
+    window_->mnuFilOpen_Click();
+    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar") << "Exit loads nothing";
+}
+
+TEST_F(MainWindowTest, SaveAsAppendsKarToANameWithoutADot) {
+    LoadThroughFileLoader("song.kar");
+    song_.songChanged = true;
+    QStringList types;
+    test::WhenModal<frmDialog>([&types](frmDialog* chooser) {
+        EXPECT_EQ(chooser->windowTitle(), "Save As");
+        for (int i = 0; i < chooser->comboFileType->count(); ++i) types << chooser->comboFileType->itemText(i);
+        EXPECT_EQ(chooser->comboFileType->currentIndex(), 1);
+        chooser->txtFileName->setText(" tune ");
+        chooser->btnOK->click();
+    });
+    EXPECT_TRUE(window_->mnuFilSaveAs_Click());
+    EXPECT_EQ(types, (QStringList{"All Files (*.*)", "Karaoke and MIDI files (*.kar;*.mid)"}));
+    EXPECT_EQ(song_.MidiFile, (folder_ / "tune.kar").string());
+    EXPECT_TRUE(fs::exists(folder_ / "tune.kar"));
+    EXPECT_FALSE(song_.songChanged);
+    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar") << "saving leaves the caption";
+    EXPECT_TRUE(prompts_.questions.empty());
+}
+
+TEST_F(MainWindowTest, SavingOverAFileAnsweredCancelWritesNothingAndKeepsTheChange) {
+    LoadThroughFileLoader("song.kar");
+    const std::string before = Contents(folder_ / "song.kar");
+    song_.header().tempoBpm = 90;
+    song_.MarkSongChanged();
+    prompts_.answers = {false};
+    EXPECT_FALSE(window_->mnuFilSave_Click());
+    EXPECT_EQ(prompts_.questions,
+              std::vector<std::string>{"File " + (folder_ / "song.kar").string() + " already exists, overwrite?"});
+    EXPECT_EQ(Contents(folder_ / "song.kar"), before);
+    EXPECT_TRUE(song_.songChanged);
+
+    prompts_.answers = {true};
+    EXPECT_TRUE(window_->mnuFilSave_Click());
+    EXPECT_NE(Contents(folder_ / "song.kar"), before);
+    EXPECT_FALSE(song_.songChanged);
+}
+
+TEST_F(MainWindowTest, NewAsksToSaveAndACancelledSaveAsKeepsTheSong) {
+    song_.currentTrack = 1;
+    song_.InsertEvent(SONG_LIST, SONG_LIST, 0, kLyricEvent, 0, 0, "mine ", 0);
+    song_.MarkSongChanged();
+
+    prompts_.answers = {true};  // yes, save it: the song has no name, so Save As asks for one
+    test::WhenModal<frmDialog>([](frmDialog* chooser) { chooser->btnCancel->click(); });
+    window_->mnuFilNew_Click();
+    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"File has been changed, save it?"});
+    EXPECT_NE(song_[SONG_LIST].next, 0) << "the song is not discarded";
+    EXPECT_TRUE(song_.songChanged);
+
+    prompts_.answers = {false};  // no: discard it
+    window_->mnuFilNew_Click();
+    EXPECT_EQ(song_[SONG_LIST].next, 0);
+    EXPECT_FALSE(song_.songChanged);
+    EXPECT_EQ(window_->windowTitle(), "Corvane");
+}
+
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesCanBeCalledOff) {
+    song_.MarkSongChanged();
+    prompts_.answers = {true};
+    test::WhenModal<frmDialog>([](frmDialog* chooser) { chooser->btnCancel->click(); });
+    EXPECT_FALSE(window_->close());
+    EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, PlaylistWindowSwapsTheMenus) {
+    auto visibleTitles = [this] {
+        QStringList titles;
+        for (QAction* a : window_->menuBar()->actions()) {
+            if (a->isVisible()) titles << a->text();
+        }
+        return titles;
+    };
+    EXPECT_EQ(visibleTitles(), (QStringList{"File", "Window", "Settings", "Edit", "Mixer", "Help"}));
+    window_->mnuWindowPLaylist_Click();
+    EXPECT_EQ(visibleTitles(), (QStringList{"File", "Window", "Settings", "Mixer", "Help"}));
+    EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isVisible());
+    EXPECT_FALSE(window_->mnuFilE->menuAction()->isVisible());
+    EXPECT_FALSE(window_->sequencer()->EditorWindow->isVisible());
+    EXPECT_TRUE(window_->sequencer()->PlaylistWindow->isVisible());
+    window_->mnuWindowEditor_Click();
+    EXPECT_EQ(visibleTitles(), (QStringList{"File", "Window", "Settings", "Edit", "Mixer", "Help"}));
+    EXPECT_TRUE(window_->sequencer()->EditorWindow->isVisible());
+}
+
+TEST_F(MainWindowTest, MenuCaptions) {
+    struct Case {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    } const cases[] = {
+        {"mnuFilNew", "New", true},
+        {"mnuFilOpen", "Open Midi/Karaoke file...", true},
+        {"mnuFilSave", "Save MIDI/Karaoke file", true},
+        {"mnuFilSaveAs", "Save MIDI/Karaoke file as...", true},
+        {"mnuFilExit", "Exit", true},
+        {"mnuFilOpenText", "Open textfile...", false},
+        {"mnuLinefeed13", "Cariage return (ascii 13)", false},
+        {"mnuTextType5", "Lyrics (meta event type 5)", false},
+        {"mnuEditUndo", "Undo", false},
+        {"mnuEditClearEditor", "Clear editor", true},
+        {"mnuHelpAbout", "About Corvane...", true},
+        {"mnuWordAddChord", "Attach chord", false},
+    };
+    for (const Case& k : cases) {
+        auto* action = window_->findChild<QAction*>(k.name);
+        ASSERT_NE(action, nullptr) << k.name;
+        EXPECT_EQ(action->text(), k.caption) << k.name;
+        EXPECT_EQ(action->isEnabled(), k.enabled) << k.name;
+    }
+}
+
+TEST_F(MainWindowTest, HelpTopicsOpenInTheHelpWindow) {
+    window_->findChild<QAction*>("mnuHelpContents")->trigger();
+    ASSERT_NE(window_->help(), nullptr);
+    EXPECT_TRUE(window_->help()->isVisible());
+    EXPECT_EQ(window_->help()->source().fileName(), "Getting_started.html");
+    EXPECT_TRUE(window_->help()->toPlainText().contains("File loader"));
+    window_->findChild<QAction*>("mnuHelpUninstall")->trigger();
+    EXPECT_EQ(window_->help()->source().fileName(), "Uninstall_information.html");
+    EXPECT_TRUE(prompts_.messages.empty());
+}
+
+}  // namespace
+}  // namespace corvane
