@@ -78,8 +78,8 @@ frmSequencer::frmSequencer(Song& song, Page& page, QWidget* parent)
     Place(modeCaption, 2520, 140, 1000, 255);
     Place(OptWords, 2520, 420, 1100, 285);
     Place(OptLines, 2520, 720, 1100, 285);
-    Place(OptChords, 3660, 420, 1680, 285);
-    Place(OptChordsAndLyrics, 3660, 720, 1680, 285);
+    Place(OptChords, 3660, 420, 2100, 285);
+    Place(OptChordsAndLyrics, 3660, 720, 2100, 285);
     Place(btnUp, 170, 1170, 1095, 375);
     Place(btnDown, 1385, 1170, 1095, 375);
 

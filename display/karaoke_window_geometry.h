@@ -16,7 +16,7 @@ struct KaraokeWindowGeometry {
     TwipsRect editorWindow{-50, -50, 11895, 1695};
     TwipsRect playlistWindow{-30, -30, 11775, 1695};
     TwipsRect picture1{-10, 1560, 11895, 3495};
-    TwipsRect txtLyrics{5400, 120, 6300, 1440};
+    TwipsRect txtLyrics{5940, 120, 5760, 1440};
 };
 
 // Fits the window to the main window's outer width and height (twips); the caller then lays

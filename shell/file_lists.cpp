@@ -3,6 +3,7 @@
 #include <fnmatch.h>
 
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -33,6 +34,7 @@ void DriveList::ShowDriveOf(const QString& folder) {
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
     setObjectName("Dir1");
+    setIconSize(QSize(16, 16));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         if (SetPath(item->data(Qt::UserRole).toString())) emit pathChanged(path_);
     });
@@ -47,8 +49,9 @@ bool FolderList::SetPath(const QString& folder) {
     // The parents from the root down, then the folders inside, each indented one step more.
     QStringList parts = path_.split('/', Qt::SkipEmptyParts);
     QString at = "/";
-    auto add = [this](const QString& caption, const QString& path, int depth) {
-        auto* item = new QListWidgetItem(QString(depth * 2, ' ') + caption, this);
+    const QIcon folderIcon = QFileIconProvider().icon(QFileIconProvider::Folder);
+    auto add = [this, &folderIcon](const QString& caption, const QString& path, int depth) {
+        auto* item = new QListWidgetItem(folderIcon, QString(depth * 2, ' ') + caption, this);
         item->setData(Qt::UserRole, path);
         return item;
     };

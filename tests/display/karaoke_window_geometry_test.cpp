@@ -10,10 +10,10 @@ TEST(KaraokeWindowGeometry, FollowsTheMainWindowsSize) {
         int32_t width, height;
         int32_t editorWidth, lyricsWidth, viewportWidth, viewportHeight;
     } const cases[] = {
-        {12000, 9000, 11900, 6445, 11855, 6750},
-        {20000, 12000, 19900, 14445, 19855, 9750},
-        {5500, 2300, 5400, 6300, 5355, 3495},  // too narrow for the editor, too low for the viewport
-        {100, 100, 0, 6300, 11895, 3495},       // almost nothing: the viewport keeps its size
+        {12000, 9000, 11900, 5905, 11855, 6750},
+        {20000, 12000, 19900, 13905, 19855, 9750},
+        {6000, 2300, 5900, 5760, 5855, 3495},  // too narrow for the editor, too low for the viewport
+        {100, 100, 0, 5760, 11895, 3495},       // almost nothing: the viewport keeps its size
     };
     for (const Case& k : cases) {
         KaraokeWindowGeometry g;
