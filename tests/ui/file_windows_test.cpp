@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+
+#include "shell/frm_dialog.h"
+#include "shell/frm_load.h"
+#include "tests/support/modal.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("corvane-files-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "sub.folder");
+        fs::create_directories(folder_ / "empty");
+        for (const char* name : {"a.kar", "B.MID", "c.txt", "d.mid.bak"}) std::ofstream(folder_ / name) << "x";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    QStringList Listed(const QListWidget* list) const {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(FileWindowsTest, TheChooserBuildsItsTypesFromTheFilter) {
+    struct Case {
+        QString filter, index;
+        QStringList types;
+        QStringList files;
+    } const cases[] = {
+        {"All Files (*.*)|Karaoke and MIDI files (*.kar;*.mid)", "2",
+         {"All Files (*.*)", "Karaoke and MIDI files (*.kar;*.mid)"}, {"a.kar", "B.MID"}},
+        {"All Files (*.*)|Text Files (*.txt)", "1", {"All Files (*.*)", "Text Files (*.txt)"},
+         {"a.kar", "B.MID", "c.txt", "d.mid.bak"}},
+        {"Text Files (*.txt)", "1", {"Text Files (*.txt)"}, {"c.txt"}},
+    };
+    for (const Case& k : cases) {
+        frmDialog chooser(nullptr);
+        chooser.InitDir = QString::fromStdString(folder_.string() + "/");
+        chooser.Filter = k.filter;
+        chooser.FilterIndex = k.index;
+        chooser.Action = 1;
+        QStringList types, files;
+        test::WhenModal<frmDialog>([&](frmDialog* d) {
+            for (int i = 0; i < d->comboFileType->count(); ++i) types << d->comboFileType->itemText(i);
+            files = Listed(d->File1);
+            EXPECT_EQ(d->windowTitle(), "Open");
+            d->btnCancel->click();
+        });
+        chooser.exec();
+        EXPECT_EQ(types, k.types) << k.filter.toStdString();
+        EXPECT_EQ(files, k.files) << k.filter.toStdString();
+        EXPECT_TRUE(chooser.FileName.isEmpty()) << "Cancel gives an empty name";
+    }
+}
+
+TEST_F(FileWindowsTest, OkJoinsTheFolderAndTheName) {
+    struct Case {
+        QString typed, expected;
+    } const cases[] = {
+        {"song.kar", "/song.kar"},
+        {"  tune  ", "/tune"},
+        {"", "/"},  // an empty name gives the folder itself
+    };
+    for (const Case& k : cases) {
+        frmDialog chooser(nullptr);
+        chooser.InitDir = QString::fromStdString(folder_.string() + "/");
+        chooser.Filter = "All Files (*.*)";
+        chooser.Action = 2;
+        test::WhenModal<frmDialog>([&](frmDialog* d) {
+            d->txtFileName->setText(k.typed);
+            d->btnOK->click();
+        });
+        chooser.exec();
+        EXPECT_EQ(chooser.FileName.toStdString(), folder_.string() + k.expected.toStdString());
+    }
+}
+
+TEST_F(FileWindowsTest, ClickingAFileFillsTheNameAndFoldersOpenOnDoubleClick) {
+    frmDialog chooser(nullptr);
+    chooser.InitDir = QString::fromStdString(folder_.string() + "/");
+    chooser.Filter = "All Files (*.*)";
+    QString afterClick;
+    QStringList subfolderFiles;
+    test::WhenModal<frmDialog>([&](frmDialog* d) {
+        emit d->File1->itemClicked(d->File1->findItems("c.txt", Qt::MatchExactly)[0]);
+        afterClick = d->txtFileName->text();
+        const auto folders = d->Dir1->findItems("sub.folder", Qt::MatchEndsWith);
+        ASSERT_EQ(folders.size(), 1);
+        emit d->Dir1->itemActivated(folders[0]);
+        subfolderFiles = Listed(d->File1);
+        EXPECT_EQ(d->Dir1->Path().toStdString(), (folder_ / "sub.folder").string());
+        d->btnOK->click();
+    });
+    chooser.exec();
+    EXPECT_EQ(afterClick, "c.txt");
+    EXPECT_TRUE(subfolderFiles.isEmpty());
+    EXPECT_EQ(chooser.FileName.toStdString(), (folder_ / "sub.folder" / "c.txt").string());
+}
+
+TEST_F(FileWindowsTest, TheLoaderListsOnlySongsAndHandsOverTheChosenOne) {
+    std::vector<std::pair<QString, QString>> loaded;
+    frmLoad loader(nullptr, QString::fromStdString(folder_.string()), [&](const QString& folder, const QString& name) {
+        loaded.push_back({folder, name});
+        return true;
+    });
+    EXPECT_EQ(Listed(loader.File1), (QStringList{"a.kar", "B.MID"}));
+    test::WhenModal<frmLoad>([](frmLoad* l) { emit l->File1->itemDoubleClicked(l->File1->item(1)); });
+    loader.exec();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].first.toStdString(), folder_.string());
+    EXPECT_EQ(loaded[0].second, "B.MID");
+    EXPECT_FALSE(loader.isVisible());
+}
+
+}  // namespace
+}  // namespace corvane
