@@ -21,7 +21,7 @@ namespace {
 
 class SilentPrompts : public Prompts {
 public:
-    void Message(const std::string& text, Icon) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+    void Message(const std::string& text, Icon, const std::string&) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
     bool OkCancel(const std::string&) override { return true; }
     bool YesNo(const std::string&) override { return true; }
 };

@@ -20,7 +20,7 @@ constexpr int kUsageError = 2;
 // Messages go to standard error; questions are answered OK, since the command line asked.
 class TerminalPrompts : public Prompts {
 public:
-    void Message(const std::string& text, Icon) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void Message(const std::string& text, Icon, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     bool OkCancel(const std::string&) override { return true; }
     bool YesNo(const std::string&) override { return true; }
 };

@@ -14,7 +14,7 @@ namespace {
 
 class QuietPrompts : public corvane::Prompts {
 public:
-    void Message(const std::string&, Icon) override {}
+    void Message(const std::string&, Icon, const std::string&) override {}
     bool OkCancel(const std::string&) override { return true; }
     bool YesNo(const std::string&) override { return true; }
 };

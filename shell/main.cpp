@@ -4,6 +4,9 @@
 #include <QStandardPaths>
 
 #include "display/page_layout.h"
+#include "playback/midi_out.h"
+#include "playback/mixer.h"
+#include "playback/system_midi_devices.h"
 #include "shell/mdi_main.h"
 #include "shell/qt_prompts.h"
 #include "shell/settings.h"
@@ -35,10 +38,14 @@ int main(int argc, char** argv) {
     corvane::Song song;
     corvane::Page page;
     corvane::QtPrompts prompts;
-    corvane::mdiMain window(song, page, settings, prompts);
+    corvane::SystemMidiDevices devices;
+    corvane::MidiOut midiOut(devices, prompts);
+    corvane::Mixer mixer;
+    corvane::mdiMain window(song, page, settings, prompts, midiOut, mixer);
     prompts.SetParent(&window);
+    window.show();
+    window.BuildMidiOutMenu();
     song.NewSong();
     window.sequencer()->SelectDisplayMode(corvane::kModeWords);
-    window.show();
     return app.exec();
 }

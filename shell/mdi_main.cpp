@@ -6,6 +6,9 @@
 #include <QScreen>
 
 #include "display/twips.h"
+#include "playback/frm_mixer.h"
+#include "playback/midi_out.h"
+#include "playback/mixer.h"
 #include "shell/about_box.h"
 #include "shell/file_helpers.h"
 #include "shell/frm_dialog.h"
@@ -37,8 +40,8 @@ struct BusyCursor {
 
 }  // namespace
 
-mdiMain::mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts)
-    : song_(song), page_(page), settings_(settings), prompts_(prompts) {
+mdiMain::mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts, MidiOut& midiOut, Mixer& mixer)
+    : song_(song), page_(page), settings_(settings), prompts_(prompts), midiOut_(midiOut), mixer_(mixer) {
     InitResources();
     setObjectName("mdiMain");
     setWindowTitle("Corvane");
@@ -51,11 +54,16 @@ mdiMain::mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts)
 
     sequencer_ = new frmSequencer(song_, page_, this);
     setCentralWidget(sequencer_);
+    mixerWindow_ = new frmMixer(song_, mixer_, midiOut_, this);
+    mixerWindow_->hide();
     BuildMenus();
 
     song_.hooks.clearEditors = [this] {
         sequencer_->ClearEditors();
         setWindowTitle("Corvane");
+        // The volume events the sliders stood for are gone with the song.
+        mixer_.Clear();
+        for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
     };
     song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
 }
@@ -115,7 +123,7 @@ void mdiMain::BuildMenus() {
 
     mnuSettings = bar->addMenu("Settings");
     mnuSettings->setObjectName("mnuSettings");
-    submenu(mnuSettings, "mnuSetMidiOut", "MIDI Out")->setEnabled(false);
+    mnuSetMidiOut = submenu(mnuSettings, "mnuSetMidiOut", "MIDI Out");
     later(mnuSettings, "mnuSetMainFont", "Lyrics font...");
     later(mnuSettings, "mnuSetChordsFont", "Chords font...");
     QMenu* editorFont = submenu(mnuSettings, "mnuSetEditorFont", "Editor font");
@@ -147,7 +155,7 @@ void mdiMain::BuildMenus() {
 
     mnuMixer = bar->addAction("Mixer");
     mnuMixer->setObjectName("mnuMixer");
-    mnuMixer->setEnabled(false);
+    connect(mnuMixer, &QAction::triggered, this, [this] { mnuMixer_Click(); });
 
     mnuHelp = bar->addMenu("Help");
     mnuHelp->setObjectName("mnuHelp");
@@ -162,6 +170,33 @@ void mdiMain::BuildMenus() {
     later(mnuWordClick, "mnuWordEdit", "Edit");
     later(mnuWordClick, "mnuWordNewline", "Newline");
     later(mnuWordClick, "mnuWordAddChord", "Attach chord");
+}
+
+void mdiMain::BuildMidiOutMenu() {
+    const std::vector<std::string> captions = midiOut_.BuildMidiOutMenu();
+    mnuSetMidiOut->clear();
+    mnuOut.clear();
+    for (size_t index = 0; index < captions.size(); ++index) {
+        QAction* entry = mnuSetMidiOut->addAction(QString::fromStdString(captions[index]));
+        entry->setObjectName("mnuOut");
+        entry->setCheckable(true);
+        entry->setChecked(static_cast<int>(index) == midiOut_.checkedEntry);
+        connect(entry, &QAction::triggered, this, [this, index] { mnuOut_Click(static_cast<int>(index)); });
+        mnuOut.push_back(entry);
+    }
+}
+
+void mdiMain::mnuOut_Click(int index) {
+    {
+        BusyCursor busy;
+        midiOut_.mnuOut_Click(index);
+    }
+    for (size_t i = 0; i < mnuOut.size(); ++i) mnuOut[i]->setChecked(static_cast<int>(i) == midiOut_.checkedEntry);
+}
+
+void mdiMain::mnuMixer_Click() {
+    mixerWindow_->show();
+    mixerWindow_->raise();
 }
 
 bool mdiMain::WriteSong() {
@@ -269,6 +304,8 @@ void mdiMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (help_) help_->close();
+    mixerWindow_->close();
+    midiOut_.MidiOut_Close();
     event->accept();
 }
 

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <memory>
+#include <vector>
 
 #include "display/frm_sequencer.h"
 #include "display/page_layout.h"
@@ -12,7 +13,10 @@
 namespace corvane {
 
 class frmLoad;
+class frmMixer;
 class HelpWindow;
+class MidiOut;
+class Mixer;
 class Prompts;
 class Song;
 
@@ -20,13 +24,18 @@ class Song;
 class mdiMain : public QMainWindow {
     Q_OBJECT
 public:
-    mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts);
+    mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts, MidiOut& midiOut, Mixer& mixer);
     ~mdiMain() override;
 
     frmSequencer* sequencer() const { return sequencer_; }
     frmLoad* loader() const { return loader_; }
     HelpWindow* help() const { return help_.get(); }
+    frmMixer* mixerWindow() const { return mixerWindow_; }
 
+    // Lists the MIDI outputs in Settings > "MIDI Out" and opens the chosen one.
+    void BuildMidiOutMenu();
+    void mnuOut_Click(int index);
+    void mnuMixer_Click();
     // Asks whether to save a changed song; false when the user called off the action that
     // asked (a song without a name whose Save As was cancelled, or a save that did not happen).
     bool AskSaveChanges();
@@ -50,6 +59,8 @@ public:
     QAction* mnuMixer;
     QMenu* mnuHelp;
     QMenu* mnuWordClick;
+    QMenu* mnuSetMidiOut;
+    std::vector<QAction*> mnuOut;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,7 +75,10 @@ private:
     Page& page_;
     Settings& settings_;
     Prompts& prompts_;
+    MidiOut& midiOut_;
+    Mixer& mixer_;
     frmSequencer* sequencer_;
+    frmMixer* mixerWindow_;
     frmLoad* loader_ = nullptr;
     std::unique_ptr<HelpWindow> help_;
 };

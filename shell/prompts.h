@@ -12,8 +12,8 @@ public:
 
     virtual ~Prompts() = default;
 
-    // A message with an OK button.
-    virtual void Message(const std::string& text, Icon icon = Icon::None) = 0;
+    // A message with an OK button; an empty title is the program's name.
+    virtual void Message(const std::string& text, Icon icon = Icon::None, const std::string& title = {}) = 0;
     // OK and Cancel; true for OK.
     virtual bool OkCancel(const std::string& text) = 0;
     // Yes and No; true for Yes.

@@ -18,11 +18,13 @@ QMessageBox::Icon IconOf(Prompts::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
-int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons) {
+int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+        const std::string& title = {}) {
     // A message must be readable whatever pointer a long operation left behind.
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox box(icon, "Corvane", QString::fromStdString(text), buttons, parent);
+    QMessageBox box(icon, title.empty() ? QString("Corvane") : QString::fromStdString(title),
+                    QString::fromStdString(text), buttons, parent);
     const int answer = box.exec();
     if (busy) QApplication::restoreOverrideCursor();
     return answer;
@@ -30,7 +32,9 @@ int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessa
 
 }  // namespace
 
-void QtPrompts::Message(const std::string& text, Icon icon) { Ask(parent_, IconOf(icon), text, QMessageBox::Ok); }
+void QtPrompts::Message(const std::string& text, Icon icon, const std::string& title) {
+    Ask(parent_, IconOf(icon), text, QMessageBox::Ok, title);
+}
 
 bool QtPrompts::OkCancel(const std::string& text) {
     return Ask(parent_, QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;

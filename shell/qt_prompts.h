@@ -12,7 +12,7 @@ public:
     explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
 
-    void Message(const std::string& text, Icon icon) override;
+    void Message(const std::string& text, Icon icon, const std::string& title) override;
     bool OkCancel(const std::string& text) override;
     bool YesNo(const std::string& text) override;
 

@@ -11,11 +11,15 @@ namespace corvane::test {
 // Prompts that answer from a script and remember every text shown.
 class ScriptedPrompts : public Prompts {
 public:
-    void Message(const std::string& text, Icon) override { messages.push_back(text); }
+    void Message(const std::string& text, Icon, const std::string& title) override {
+        messages.push_back(text);
+        titles.push_back(title);
+    }
     bool OkCancel(const std::string& text) override { return Answer(text); }
     bool YesNo(const std::string& text) override { return Answer(text); }
 
     std::vector<std::string> messages;   // messages with an OK button
+    std::vector<std::string> titles;     // their titles, empty for the program's name
     std::vector<std::string> questions;  // OK/Cancel and Yes/No questions
     std::deque<bool> answers;            // next answers, true for OK or Yes
     bool defaultAnswer = true;           // when the script has run out

@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "display/frm_sequencer.h"
+#include "playback/midi_out.h"
+#include "playback/mixer.h"
+#include "playback/recording_midi_device.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_load.h"
 #include "shell/help_window.h"
@@ -60,7 +63,7 @@ protected:
         std::ofstream(folder_ / "notes.txt") << "not a song";
         settings_.MidiDir = folder_.string() + "/";
         settings_.programFolder = (folder_ / "program").string() + "/";
-        window_ = std::make_unique<mdiMain>(song_, page_, settings_, prompts_);
+        window_ = std::make_unique<mdiMain>(song_, page_, settings_, prompts_, midiOut_, mixer_);
         song_.NewSong();
         window_->sequencer()->SelectDisplayMode(kModeWords);
         window_->show();
@@ -96,6 +99,9 @@ protected:
     Page page_;
     Settings settings_;
     ScriptedPrompts prompts_;
+    RecordingDeviceLayer devices_;
+    MidiOut midiOut_{devices_, prompts_};
+    Mixer mixer_;
     std::unique_ptr<mdiMain> window_;
 };
 
