@@ -1,41 +1,14 @@
 #include "playback/system_midi_devices.h"
 
-#include <fcntl.h>
 #include <rtmidi/RtMidi.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "playback/fluid_synth_device.h"
+#include "playback/quiet_standard_error.h"
 
 namespace corvane {
 
 namespace {
-
-// RtMidi and the ALSA library print their complaints to standard error before RtMidi throws;
-// this keeps the terminal quiet while a port list or port is being opened.
-class QuietStandardError {
-public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, 2);
-            ::close(null);
-        }
-    }
-    ~QuietStandardError() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, 2);
-            ::close(saved_);
-        }
-    }
-
-private:
-    int saved_ = -1;
-};
 
 class RtMidiPort : public MidiOutDevice {
 public:
@@ -95,6 +68,7 @@ int SystemMidiDevices::GetDevCaps(int id, std::string& name) {
 int SystemMidiDevices::Open(int id, std::unique_ptr<MidiOutDevice>& device, std::string& problem) {
     if (id == kBuiltInSynthesizer) {
         int result = kMidiOk;
+        QuietStandardError quiet;
         device = FluidSynthDevice::Open({}, true, 44100.0, result, problem);
         return result;
     }
