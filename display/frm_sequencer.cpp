@@ -1,9 +1,13 @@
 #include "display/frm_sequencer.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
+#include "display/page_scroll.h"
 #include "display/twips.h"
+#include "playback/player.h"
 #include "songstore/song.h"
 
 namespace corvane {
@@ -19,8 +23,8 @@ void SetBackground(QWidget* w, const QColor& colour) {
 
 }  // namespace
 
-frmSequencer::frmSequencer(Song& song, Page& page, QWidget* parent)
-    : QWidget(parent), song_(song), page_(page), measure_(logicalDpiX()) {
+frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* parent)
+    : QWidget(parent), song_(song), page_(page), player_(player), measure_(logicalDpiX()) {
     setObjectName("frmSequencer");
     SetBackground(this, QColor(207, 223, 239));
 
@@ -46,7 +50,20 @@ frmSequencer::frmSequencer(Song& song, Page& page, QWidget* parent)
     lblTimeFrom->setFrameShape(QFrame::Panel);
     lblTimeFrom->setFrameShadow(QFrame::Sunken);
     lblTimeFrom->setAlignment(Qt::AlignCenter);
+    lblTimeFrom->setToolTip("Click to enter the bar to start playing from.");
+    lblTimeFrom->installEventFilter(this);
     SetBackground(lblTimeFrom, Qt::white);
+    auto* barCaption = new QLabel("bar", EditorWindow);
+    barCaption->setAlignment(Qt::AlignCenter);
+    lblBar = new QLabel(EditorWindow);
+    lblBar->setObjectName("lblBar");
+    lblBar->setAlignment(Qt::AlignCenter);
+    Text = new QLineEdit(EditorWindow);
+    Text->setObjectName("Text");
+    Text->setFrame(false);
+    Text->setAlignment(Qt::AlignCenter);
+    Text->hide();
+    Text->installEventFilter(this);
     chkHalfSpeed = new QCheckBox("Half speed", EditorWindow);
     chkHalfSpeed->setObjectName("chkHalfSpeed");
     auto* modeCaption = new QLabel("Mode:", EditorWindow);
@@ -74,7 +91,9 @@ frmSequencer::frmSequencer(Song& song, Page& page, QWidget* parent)
     Place(btnPlay, 170, 170, 1095, 495);
     Place(startFrom, 1385, 140, 975, 255);
     Place(lblTimeFrom, 1385, 395, 975, 300);
-    Place(chkHalfSpeed, 170, 800, 1500, 300);
+    Place(barCaption, 1385, 760, 975, 255);
+    Place(lblBar, 1385, 980, 975, 255);
+    Place(chkHalfSpeed, 170, 800, 1200, 300);
     Place(modeCaption, 2520, 140, 1000, 255);
     Place(OptWords, 2520, 420, 1100, 285);
     Place(OptLines, 2520, 720, 1100, 285);
@@ -83,11 +102,27 @@ frmSequencer::frmSequencer(Song& song, Page& page, QWidget* parent)
     Place(btnUp, 170, 1170, 1095, 375);
     Place(btnDown, 1385, 1170, 1095, 375);
 
+    connect(btnPlay, &QPushButton::clicked, this, [this] { btnPlay_Click(); });
+    connect(chkHalfSpeed, &QCheckBox::clicked, this, [this] { chkHalfSpeed_Click(); });
+    connect(btnUp, &QPushButton::clicked, this, [this] {
+        ScrollPageUp(page_);
+        SyncPage();
+    });
+    connect(btnDown, &QPushButton::clicked, this, [this] {
+        ScrollPageDown(page_);
+        SyncPage();
+    });
+    btnPlay->installEventFilter(this);
+    // The window sees every key first, as long as the in-place editor is closed.
+    qApp->installEventFilter(this);
+
     measure_.SetFonts(page_.lyricsFont, page_.chordsFont);
     Lyrics->SetFonts(page_.lyricsFont, page_.chordsFont);
     Lyrics->SetPageColour(QColor(255, 255, 224));
     ApplyGeometry();
 }
+
+frmSequencer::~frmSequencer() { qApp->removeEventFilter(this); }
 
 void frmSequencer::Place(QWidget* w, const TwipsRect& r) {
     w->setGeometry(ToPixels(this, r.left), ToPixels(this, r.top), ToPixels(this, r.width), ToPixels(this, r.height));
@@ -114,8 +149,124 @@ void frmSequencer::LayoutLyricsPage() {
     measure_.SetDpi(logicalDpiX());
     measure_.SetFonts(page_.lyricsFont, page_.chordsFont);
     Lyrics->SetFonts(page_.lyricsFont, page_.chordsFont);
-    corvane::LayoutLyricsPage(song_, page_, measure_, isPlaying);
+    corvane::LayoutLyricsPage(song_, page_, measure_, player_.isPlaying);
     Lyrics->SyncGeometry();
+}
+
+void frmSequencer::btnPlay_Click() {
+    if (btnPlay->text() == "Play") {
+        btnPlay->setText("Stop");
+        player_.PlaySong();
+        if (btnPlay->text() == "Stop") {
+            player_.StopPlaying();
+            btnPlay->setText("Play");
+        }
+    } else {
+        // Pressed while the song plays: the player's loop sees the stop when this returns.
+        btnPlay->setText("Play");
+        player_.StopAndShowPosition();
+    }
+}
+
+void frmSequencer::chkHalfSpeed_Click() { player_.halfSpeed = chkHalfSpeed->isChecked(); }
+
+void frmSequencer::lblTimeFrom_MouseDown(Qt::MouseButton button) {
+    FinishText();
+    if (button == Qt::RightButton) {
+        Text->hide();
+        return;
+    }
+    TextEdit(lblTimeFrom);
+}
+
+void frmSequencer::TextEdit(QLabel* label) {
+    const QRect r = label->geometry();
+    const int inset = ToPixels(this, 30);
+    Text->setGeometry(r.left() + inset, r.top() + inset, r.width() - 2 * inset, r.height() - 2 * inset);
+    Text->setText(label->text());
+    Text->selectAll();
+    Text->show();
+    Text->raise();
+    Text->setFocus();
+    editedLabel_ = label;
+    keyPreview_ = false;
+}
+
+void frmSequencer::Text_LostFocus() {
+    if (!editCancelled_ && editedLabel_ == lblTimeFrom) {
+        const double value = LeadingNumber(Text->text().toStdString());
+        if (value > 9999) {
+            lblTimeFrom->setText("9999");
+        } else if (value < 1) {
+            lblTimeFrom->clear();
+        } else {
+            lblTimeFrom->setText(QString::fromStdString(PlainNumber(value)));
+        }
+    }
+    editCancelled_ = false;
+    keyPreview_ = true;
+}
+
+void frmSequencer::FinishText() {
+    if (!Text->isVisible()) return;
+    Text->hide();
+    Text_LostFocus();
+}
+
+bool frmSequencer::Form_KeyDown(int key) {
+    if (!EditorWindow->isVisible() || txtLyrics->hasFocus()) return false;
+    const bool pageKey = key == Qt::Key_PageDown || key == Qt::Key_PageUp || key == Qt::Key_Down || key == Qt::Key_Up;
+    if (key == Qt::Key_PageDown) ScrollPageDown(page_);
+    if (key == Qt::Key_PageUp) ScrollPageUp(page_);
+    if (key == Qt::Key_Down) ScrollLineDown(page_);
+    if (key == Qt::Key_Up) ScrollLineUp(page_);
+    ClampPage(page_);
+    SyncPage();
+    return pageKey;
+}
+
+void frmSequencer::SetInitialSkipLine() {
+    // The editor's lines end in CR LF, as the lyric entry counts them.
+    const QString plain = txtLyrics->toPlainText();
+    const int caret = txtLyrics->textCursor().position();
+    QString text;
+    int caretInText = caret;
+    for (int i = 0; i < plain.size(); ++i) {
+        if (plain[i] == '\n') {
+            text += "\r\n";
+            if (i < caret) ++caretInText;
+        } else {
+            text += plain[i];
+        }
+    }
+    lyricEntry = corvane::SetInitialSkipLine(text.toStdU16String(), caretInText, page_.displayMode == kModeChordsAndLyrics);
+}
+
+bool frmSequencer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblTimeFrom && event->type() == QEvent::MouseButtonPress) {
+        lblTimeFrom_MouseDown(static_cast<QMouseEvent*>(event)->button());
+        return true;
+    }
+    if (watched == btnPlay && event->type() == QEvent::FocusIn) Text->hide();
+    if (watched == Text && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            editCancelled_ = key == Qt::Key_Escape;
+            FinishText();
+            return true;
+        }
+    }
+    if (watched == Text && event->type() == QEvent::FocusOut && Text->isVisible()) FinishText();
+    if (event->type() == QEvent::KeyPress && keyPreview_ && isVisible()) {
+        // Only the first delivery of a key counts, not its way up through the parents.
+        auto* target = qobject_cast<QWidget*>(watched);
+        const QWidget* focus = QApplication::focusWidget();
+        const bool first = focus != nullptr ? target == focus : target == window();
+        if (first && (target == this || isAncestorOf(target) || target == window())) {
+            if (Form_KeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmSequencer::Opt_Click(int mode) {

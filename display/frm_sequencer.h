@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,9 +13,11 @@
 #include "display/lyrics_page_widget.h"
 #include "display/page_layout.h"
 #include "display/qt_text_measure.h"
+#include "lyrics/lyric_entry.h"
 
 namespace corvane {
 
+class Player;
 class Song;
 
 // The karaoke window: the editor strip (or the playlist strip) above the viewport `Picture1`,
@@ -22,7 +25,8 @@ class Song;
 class frmSequencer : public QWidget {
     Q_OBJECT
 public:
-    frmSequencer(Song& song, Page& page, QWidget* parent);
+    frmSequencer(Song& song, Page& page, Player& player, QWidget* parent);
+    ~frmSequencer() override;
 
     // Rebuilds the page for the current song, mode, fonts and viewport.
     void LayoutLyricsPage();
@@ -32,8 +36,22 @@ public:
     void ClearEditors();
     void ShowEditorStrip(bool editor);
     void SetPageColour(const QColor& colour) { Lyrics->SetPageColour(colour); }
+    // Shows the page as the model has it: its place in the viewport and its label colours.
+    void SyncPage() { Lyrics->SyncGeometry(); }
 
-    bool isPlaying = false;
+    void btnPlay_Click();
+    void chkHalfSpeed_Click();
+    void lblTimeFrom_MouseDown(Qt::MouseButton button);
+    // The in-place editor over a label: the start bar box.
+    void TextEdit(QLabel* label);
+    void FinishText();
+    // The page keys (Page Up, Page Down, Up, Down) when the focus is not in the lyrics editor.
+    bool Form_KeyDown(int key);
+    // The lyric entry counters from the editor's caret, as playing starts.
+    void SetInitialSkipLine();
+
+    LyricEntryCounters lyricEntry;
+    bool nLyricsInserted = false;
 
     QFrame* EditorWindow;
     QFrame* PlaylistWindow;
@@ -41,6 +59,8 @@ public:
     LyricsPageWidget* Lyrics;
     QPushButton* btnPlay;
     QLabel* lblTimeFrom;
+    QLabel* lblBar;
+    QLineEdit* Text;
     QCheckBox* chkHalfSpeed;
     QRadioButton* OptWords;
     QRadioButton* OptLines;
@@ -55,15 +75,21 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplyGeometry();
     void Place(QWidget* w, const TwipsRect& r);
     void Place(QWidget* w, int left, int top, int width, int height) { Place(w, TwipsRect{left, top, width, height}); }
     void Opt_Click(int mode);
+    void Text_LostFocus();
 
     Song& song_;
     Page& page_;
+    Player& player_;
+    QLabel* editedLabel_ = nullptr;
+    bool editCancelled_ = false;
+    bool keyPreview_ = true;
     KaraokeWindowGeometry geometry_;
     QtTextMeasure measure_;
 };

@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "display/page_layout.h"
-#include "playback/midi_out.h"
-#include "playback/mixer.h"
+#include <QFile>
+
+#include "playback/clock.h"
 #include "playback/system_midi_devices.h"
+#include "shell/app_parts.h"
 #include "shell/mdi_main.h"
 #include "shell/qt_prompts.h"
 #include "shell/settings.h"
@@ -23,11 +24,16 @@ std::string FolderWithSlash(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    QApplication application(argc, argv);
     QApplication::setApplicationName("corvane");
     QApplication::setApplicationDisplayName("Corvane");
 
-    corvane::Settings settings;
+    corvane::QtPrompts prompts;
+    corvane::SystemMidiDevices devices;
+    corvane::SteadyClock clock;
+    corvane::AppParts app(devices, prompts, clock);
+    corvane::Settings& settings = app.settings;
     const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(configFolder);
     settings.programFolder = FolderWithSlash(configFolder);
@@ -35,17 +41,19 @@ int main(int argc, char** argv) {
     if (music.isEmpty() || !QDir(music).exists()) music = QDir::homePath();
     settings.MidiDir = FolderWithSlash(music);
 
-    corvane::Song song;
-    corvane::Page page;
-    corvane::QtPrompts prompts;
-    corvane::SystemMidiDevices devices;
-    corvane::MidiOut midiOut(devices, prompts);
-    corvane::Mixer mixer;
-    corvane::mdiMain window(song, page, settings, prompts, midiOut, mixer);
+    // The instrument names: the copy in the program folder, put there from the program's own.
+    const QString patches = QString::fromStdString(settings.programFolder) + "patches.ini";
+    if (!QFile::exists(patches) && QFile::copy(":/patches.ini", patches)) {
+        QFile::setPermissions(patches, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    app.patchNames = corvane::LoadPatchNames(patches.toStdString());
+
+    corvane::mdiMain window(app);
     prompts.SetParent(&window);
     window.show();
     window.BuildMidiOutMenu();
-    song.NewSong();
+    app.song.NewSong();
+    app.player.FillScreen();
     window.sequencer()->SelectDisplayMode(corvane::kModeWords);
-    return app.exec();
+    return application.exec();
 }

@@ -10,6 +10,7 @@
 #include "playback/midi_out.h"
 #include "playback/mixer.h"
 #include "shell/about_box.h"
+#include "shell/app_parts.h"
 #include "shell/file_helpers.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_load.h"
@@ -40,8 +41,9 @@ struct BusyCursor {
 
 }  // namespace
 
-mdiMain::mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts, MidiOut& midiOut, Mixer& mixer)
-    : song_(song), page_(page), settings_(settings), prompts_(prompts), midiOut_(midiOut), mixer_(mixer) {
+mdiMain::mdiMain(AppParts& app)
+    : app_(app), song_(app.song), page_(app.page), settings_(app.settings), prompts_(app.prompts),
+      midiOut_(app.midiOut), mixer_(app.mixer), player_(app.player) {
     InitResources();
     setObjectName("mdiMain");
     setWindowTitle("Corvane");
@@ -52,7 +54,7 @@ mdiMain::mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts, M
         move(area.center() - rect().center());
     }
 
-    sequencer_ = new frmSequencer(song_, page_, this);
+    sequencer_ = new frmSequencer(song_, page_, player_, this);
     setCentralWidget(sequencer_);
     mixerWindow_ = new frmMixer(song_, mixer_, midiOut_, this);
     mixerWindow_->hide();
@@ -66,10 +68,41 @@ mdiMain::mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts, M
         for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
     };
     song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
+
+    PlayerHooks& hooks = player_.hooks;
+    hooks.yield = [] { QApplication::processEvents(QEventLoop::AllEvents); };
+    hooks.showBar = [this](const std::string& bar) { sequencer_->lblBar->setText(QString::fromStdString(bar)); };
+    hooks.setMenusEnabled = [this](bool enabled) { SetMenusEnabled(enabled); };
+    hooks.focusEditor = [this] {
+        if (sequencer_->EditorWindow->isVisible()) sequencer_->txtLyrics->setFocus();
+    };
+    hooks.setInitialSkipLine = [this] { sequencer_->SetInitialSkipLine(); };
+    hooks.startBar = [this] { return sequencer_->lblTimeFrom->text().toStdString(); };
+    hooks.pageChanged = [this] { sequencer_->SyncPage(); };
+    hooks.showChannelVolume = [this](int channel) { mixerWindow_->ShowChannelVolume(channel); };
+    hooks.setVoiceName = [this](int channel, const std::string& name) {
+        mixerWindow_->SetVoiceName(channel, QString::fromStdString(name));
+    };
+    hooks.lyricsInserted = [this] { return sequencer_->nLyricsInserted; };
+    hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
+}
+
+bool mdiMain::IsPlaying() const { return player_.isPlaying; }
+
+void mdiMain::StopPlaying() {
+    player_.StopPlaying();
+    sequencer_->btnPlay->setText("Play");
+}
+
+void mdiMain::SetMenusEnabled(bool enabled) {
+    for (QMenu* menu : {mnuFilE, mnuFilePlaylist, mnuWindow, mnuEdit, mnuSettings, mnuHelp}) {
+        menu->menuAction()->setEnabled(enabled);
+    }
 }
 
 mdiMain::~mdiMain() {
     song_.hooks = {};
+    player_.hooks = {};
 }
 
 void mdiMain::BuildMenus() {
@@ -219,6 +252,7 @@ void mdiMain::mnuFilNew_Click() {
     if (IsPlaying()) StopPlaying();
     if (song_.songChanged && !AskSaveChanges()) return;
     song_.NewSong();
+    player_.FillScreen();
 }
 
 void mdiMain::mnuFilOpen_Click() {
@@ -242,6 +276,7 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
         song_.MidiFile = f + separator + name.trimmed().toStdString();
         settings_.MidiDir = f + separator;
         ReadSongFile(song_, song_.MidiFile, prompts_);
+        player_.FillScreen();
     }
     setWindowTitle(QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile)));
     activateWindow();

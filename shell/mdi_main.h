@@ -8,23 +8,22 @@
 
 #include "display/frm_sequencer.h"
 #include "display/page_layout.h"
+#include "playback/player.h"
 #include "shell/settings.h"
 
 namespace corvane {
 
+struct AppParts;
+class Prompts;
 class frmLoad;
 class frmMixer;
 class HelpWindow;
-class MidiOut;
-class Mixer;
-class Prompts;
-class Song;
 
 // The main window: the menu bar, the karaoke window inside it, and the song-file commands.
 class mdiMain : public QMainWindow {
     Q_OBJECT
 public:
-    mdiMain(Song& song, Page& page, Settings& settings, Prompts& prompts, MidiOut& midiOut, Mixer& mixer);
+    explicit mdiMain(AppParts& app);
     ~mdiMain() override;
 
     frmSequencer* sequencer() const { return sequencer_; }
@@ -67,16 +66,19 @@ protected:
 
 private:
     void BuildMenus();
-    bool IsPlaying() const { return sequencer_->isPlaying; }
-    void StopPlaying() {}
+    bool IsPlaying() const;
+    void StopPlaying();
+    void SetMenusEnabled(bool enabled);
     bool WriteSong();
 
+    AppParts& app_;
     Song& song_;
     Page& page_;
     Settings& settings_;
     Prompts& prompts_;
     MidiOut& midiOut_;
     Mixer& mixer_;
+    Player& player_;
     frmSequencer* sequencer_;
     frmMixer* mixerWindow_;
     frmLoad* loader_ = nullptr;

@@ -12,6 +12,8 @@
 #include "playback/midi_out.h"
 #include "playback/mixer.h"
 #include "playback/recording_midi_device.h"
+#include "shell/app_parts.h"
+#include "tests/support/fake_clock.h"
 #include "shell/frm_dialog.h"
 #include "shell/frm_load.h"
 #include "shell/help_window.h"
@@ -63,7 +65,7 @@ protected:
         std::ofstream(folder_ / "notes.txt") << "not a song";
         settings_.MidiDir = folder_.string() + "/";
         settings_.programFolder = (folder_ / "program").string() + "/";
-        window_ = std::make_unique<mdiMain>(song_, page_, settings_, prompts_, midiOut_, mixer_);
+        window_ = std::make_unique<mdiMain>(app_);
         song_.NewSong();
         window_->sequencer()->SelectDisplayMode(kModeWords);
         window_->show();
@@ -95,13 +97,13 @@ protected:
     }
 
     fs::path folder_;
-    Song song_;
-    Page page_;
-    Settings settings_;
     ScriptedPrompts prompts_;
     RecordingDeviceLayer devices_;
-    MidiOut midiOut_{devices_, prompts_};
-    Mixer mixer_;
+    test::FakeClock clock_;
+    AppParts app_{devices_, prompts_, clock_};
+    Song& song_ = app_.song;
+    Page& page_ = app_.page;
+    Settings& settings_ = app_.settings;
     std::unique_ptr<mdiMain> window_;
 };
 

@@ -8,6 +8,8 @@
 #include "playback/midi_out.h"
 #include "playback/mixer.h"
 #include "playback/recording_midi_device.h"
+#include "shell/app_parts.h"
+#include "tests/support/fake_clock.h"
 #include "shell/mdi_main.h"
 #include "songstore/song.h"
 #include "tests/support/scripted_prompts.h"
@@ -19,7 +21,7 @@ class SoundWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         devices_.names = {"Synth Port A", "Synth Port B"};
-        window_ = std::make_unique<mdiMain>(song_, page_, settings_, prompts_, midiOut_, mixer_);
+        window_ = std::make_unique<mdiMain>(app_);
         window_->show();
         window_->BuildMidiOutMenu();
         song_.NewSong();
@@ -37,13 +39,13 @@ protected:
         return out;
     }
 
-    Song song_;
-    Page page_;
-    Settings settings_;
     test::ScriptedPrompts prompts_;
     RecordingDeviceLayer devices_;
-    MidiOut midiOut_{devices_, prompts_};
-    Mixer mixer_;
+    test::FakeClock clock_;
+    AppParts app_{devices_, prompts_, clock_};
+    Song& song_ = app_.song;
+    MidiOut& midiOut_ = app_.midiOut;
+    Mixer& mixer_ = app_.mixer;
     std::unique_ptr<mdiMain> window_;
 };
 

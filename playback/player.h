@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "shell/patch_names.h"
+
+namespace corvane {
+
+class Clock;
+class MidiOut;
+class Mixer;
+class Page;
+class Song;
+
+// What the player asks of the windows while it plays. Every call may be left empty.
+struct PlayerHooks {
+    std::function<void()> yield;                    // let the window system handle pending events
+    std::function<void(const std::string&)> showBar;  // the current bar, or "" at a stop
+    std::function<void(bool)> setMenusEnabled;      // File, Window, Edit, Settings and Help
+    std::function<void()> focusEditor;              // the lyrics editor takes the keyboard
+    std::function<void()> setInitialSkipLine;       // lyric entry counters from the editor's caret
+    std::function<std::string()> startBar;          // the "start from" box
+    std::function<void()> pageChanged;              // page top or label colours changed
+    std::function<void(int)> showChannelVolume;     // the mixer places a channel's knob
+    std::function<void(int, const std::string&)> setVoiceName;  // the mixer's instrument name
+    std::function<bool()> lyricsInserted;           // lyrics were tapped in during playback
+    std::function<void()> layoutPage;               // lay the page out again
+};
+
+// The real-time player: walks the song against the millisecond clock from the start bar to
+// the end, sends its channel and system-exclusive events, follows tempo events, colours the
+// sung syllables and keeps the page in view. It runs on the window thread and yields to it
+// between events, so Stop, scrolling, the mixer and half speed act while it plays.
+class Player {
+public:
+    static constexpr uint32_t kSungColour = 238;  // red
+    static constexpr int32_t kMaxLatenessMs = 3000;
+
+    Player(Song& song, Page& page, MidiOut& out, Mixer& mixer, Clock& clock, const PatchNames& patchNames)
+        : song_(song), page_(page), out_(out), mixer_(mixer), clock_(clock), patchNames_(patchNames) {}
+
+    PlayerHooks hooks;
+
+    bool isPlaying = false;
+    int32_t playCursor = 0;
+    int32_t baseTick = 0;
+    uint32_t baseTime = 0;
+    int32_t dueOffset = 0;
+    int32_t currentTempo = 120;
+    bool halfSpeed = false;
+    // Wait for events in steps of a millisecond, following the page, or straight to the next
+    // event's time when nobody is watching (rendering to a file).
+    bool stepEachMillisecond = true;
+
+    int32_t followLabel = 0;
+    int32_t followTime = 0;
+    uint32_t lastFollowTick = 0;
+
+    // Plays from the start bar until the song ends or playback is stopped.
+    void PlaySong();
+    void StopPlaying();
+    // Stops at the user's request and scrolls the page back to where the song was.
+    void StopAndShowPosition();
+    void ApplyTempo(int tempo);
+    int32_t EffectiveTempo() const;
+    int32_t MsToTicks(int64_t ms) const;
+    int32_t TicksToMs(int64_t ticks) const;
+    // The tick at which playing starts for a "start from" text.
+    int32_t StartTick(const std::string& startBar) const;
+    // The song's position now, in ticks.
+    int32_t SongPosition() const;
+
+    // The page and the mixer during playback.
+    void FollowPage();
+    void MarkSung(int32_t event);
+    void PlayingCtrlsUpdate(int32_t event);
+    void FillScreen();
+
+private:
+    void Advance(int32_t from);
+    void Handle(int32_t event);
+    uint32_t DueTime() const { return baseTime + static_cast<uint32_t>(dueOffset); }
+    void Call(const std::function<void()>& f) {
+        if (f) f();
+    }
+
+    Song& song_;
+    Page& page_;
+    MidiOut& out_;
+    Mixer& mixer_;
+    Clock& clock_;
+    const PatchNames& patchNames_;
+    int32_t shownBar_ = -1;
+};
+
+// The number at the start of a text, as a person typed it ("12", " 3.5 bars"); 0 for none.
+double LeadingNumber(const std::string& text);
+// A number written plainly: "12", "3.5".
+std::string PlainNumber(double value);
+
+}  // namespace corvane
