@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,21 +24,25 @@ inline SentMessage Short(int status, int data1, int data2) {
 }
 inline SentMessage Long(std::vector<uint8_t> bytes) { return {true, 0, std::move(bytes)}; }
 
-// A port that keeps every message sent to it, for tests and benchmarks.
+// A port that keeps every message sent to it, for tests and benchmarks, and calls `sent`
+// (when set) as each message arrives.
 class RecordingMidiDevice : public MidiOutDevice {
 public:
-    explicit RecordingMidiDevice(std::vector<SentMessage>& log) : log_(log) {}
+    RecordingMidiDevice(std::vector<SentMessage>& log, std::function<void()>& sent) : log_(log), sent_(sent) {}
     int ShortMsg(uint32_t message) override {
         log_.push_back(Short(message));
+        if (sent_) sent_();
         return kMidiOk;
     }
     int LongMsg(const uint8_t* bytes, size_t count) override {
         log_.push_back(Long(std::vector<uint8_t>(bytes, bytes + count)));
+        if (sent_) sent_();
         return kMidiOk;
     }
 
 private:
     std::vector<SentMessage>& log_;
+    std::function<void()>& sent_;
 };
 
 // A set of recording ports with scripted names and open results.
@@ -50,6 +55,7 @@ public:
     std::map<int, std::string> problems;  // device ID -> why its open failed
     std::vector<SentMessage> log;         // everything sent to any port
     std::vector<int> opened;              // device IDs opened, in order
+    std::function<void()> sent;           // called as each message arrives
 
     int NumDevs() override { return static_cast<int>(names.size()); }
     int GetDevCaps(int id, std::string& name) override {
@@ -69,7 +75,7 @@ public:
         }
         if (id != kBuiltInSynthesizer && (id < 0 || id >= NumDevs())) return kMidiBadDeviceId;
         opened.push_back(id);
-        device = std::make_unique<RecordingMidiDevice>(log);
+        device = std::make_unique<RecordingMidiDevice>(log, sent);
         return kMidiOk;
     }
 };
