@@ -214,7 +214,7 @@ void frmSequencer::FinishText() {
 }
 
 bool frmSequencer::Form_KeyDown(int key) {
-    if (!EditorWindow->isVisible() || txtLyrics->hasFocus()) return false;
+    if (!EditorWindow->isVisible() || window()->focusWidget() == txtLyrics) return false;
     const bool pageKey = key == Qt::Key_PageDown || key == Qt::Key_PageUp || key == Qt::Key_Down || key == Qt::Key_Up;
     if (key == Qt::Key_PageDown) ScrollPageDown(page_);
     if (key == Qt::Key_PageUp) ScrollPageUp(page_);
@@ -260,7 +260,7 @@ bool frmSequencer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && keyPreview_ && isVisible()) {
         // Only the first delivery of a key counts, not its way up through the parents.
         auto* target = qobject_cast<QWidget*>(watched);
-        const QWidget* focus = QApplication::focusWidget();
+        const QWidget* focus = window()->focusWidget();
         const bool first = focus != nullptr ? target == focus : target == window();
         if (first && (target == this || isAncestorOf(target) || target == window())) {
             if (Form_KeyDown(static_cast<QKeyEvent*>(event)->key())) return true;

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+
+#include "display/frm_sequencer.h"
+#include "playback/frm_mixer.h"
+#include "playback/recording_midi_device.h"
+#include "shell/app_parts.h"
+#include "shell/mdi_main.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_prompts.h"
+
+namespace corvane {
+namespace {
+
+class PlayerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = std::make_unique<mdiMain>(app_);
+        window_->show();
+        window_->BuildMidiOutMenu();
+        app_.song.NewSong();
+        app_.patchNames[73] = "73=Flute";
+        // Forty lines of two words, a bar each, with a flute on channel 1.
+        Song& song = app_.song;
+        int32_t at = song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0xC1, 73, 0, {}, 0);
+        for (int line = 0; line < 40; ++line) {
+            const int32_t t = line * 1920;
+            at = song.InsertEvent(SONG_LIST, at, t, 0x91, 60 + line % 12, 90, {}, 0);
+            at = song.InsertEvent(SONG_LIST, at, t, kLyricEvent, 0, 0, "Line" + std::to_string(line) + " ", 0);
+            at = song.InsertEvent(SONG_LIST, at, t + 960, kLyricEvent, 0, 0, "word ", 0);
+            at = song.InsertEvent(SONG_LIST, at, t + 1900, 0x91, 60 + line % 12, 0, {}, 0);
+            at = song.InsertEvent(SONG_LIST, at, t + 1900, kLyricEvent, 0, 0, "\r", 0);
+        }
+        window_->sequencer()->SelectDisplayMode(kModeWords);
+    }
+    void TearDown() override {
+        app_.song.songChanged = false;
+        window_.reset();
+    }
+
+    frmSequencer* seq() const { return window_->sequencer(); }
+
+    test::ScriptedPrompts prompts_;
+    RecordingDeviceLayer devices_;
+    test::FakeClock clock_;
+    AppParts app_{devices_, prompts_, clock_};
+    std::unique_ptr<mdiMain> window_;
+};
+
+TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
+    bool menusOffWhilePlaying = false, mixerOnWhilePlaying = false;
+    QString captionWhilePlaying, barWhilePlaying, flute;
+    uint32_t redLabels = 0;
+    clock_.onSleep = [&](uint32_t now) {
+        if (now != 12500) return;  // in bar 7: stop with the button, as a user would
+        menusOffWhilePlaying = !window_->mnuFilE->menuAction()->isEnabled() && !window_->mnuHelp->menuAction()->isEnabled();
+        mixerOnWhilePlaying = window_->mnuMixer->isEnabled();
+        captionWhilePlaying = seq()->btnPlay->text();
+        barWhilePlaying = seq()->lblBar->text();
+        flute = window_->mixerWindow()->lblVoiceName[1]->text();
+        for (int32_t n = 1; n <= app_.page.labelsUsed; ++n) redLabels += app_.page.lblWord[n].colour == Player::kSungColour;
+        seq()->btnPlay->click();
+    };
+    seq()->btnPlay->click();
+
+    EXPECT_EQ(captionWhilePlaying, "Stop");
+    EXPECT_TRUE(menusOffWhilePlaying);
+    EXPECT_TRUE(mixerOnWhilePlaying);
+    EXPECT_EQ(barWhilePlaying, "7");
+    EXPECT_EQ(flute, "Flute");
+    EXPECT_EQ(redLabels, 13u) << "two words a bar for six bars, and the first of the seventh";
+    EXPECT_FALSE(app_.player.isPlaying);
+    EXPECT_EQ(seq()->btnPlay->text(), "Play");
+    EXPECT_TRUE(window_->mnuFilE->menuAction()->isEnabled());
+    EXPECT_EQ(seq()->lblBar->text(), "");
+    EXPECT_LT(app_.page.top, 0) << "the page shows where the song stopped";
+    EXPECT_EQ(devices_.log.back(), Short(0xEF, 0, 64)) << "the stop silenced every channel";
+    for (int32_t n = 1; n <= app_.page.labelsUsed; ++n) EXPECT_EQ(app_.page.lblWord[n].colour, 0u);
+}
+
+TEST_F(PlayerWindowTest, TheStartBarBoxTakesAWholeNumberBetweenOneAnd9999) {
+    struct Case {
+        QString typed;
+        int key;
+        QString caption;
+    } const cases[] = {
+        {"3", Qt::Key_Return, "3"},  {"0", Qt::Key_Return, ""},       {"12000", Qt::Key_Return, "9999"},
+        {"2.5x", Qt::Key_Return, "2.5"}, {"7", Qt::Key_Escape, "2.5"},  // Escape keeps the caption
+    };
+    for (const Case& k : cases) {
+        seq()->lblTimeFrom_MouseDown(Qt::LeftButton);
+        ASSERT_TRUE(seq()->Text->isVisible());
+        seq()->Text->setText(k.typed);
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier);
+        QApplication::sendEvent(seq()->Text, &press);
+        EXPECT_FALSE(seq()->Text->isVisible()) << k.typed.toStdString();
+        EXPECT_EQ(seq()->lblTimeFrom->text(), k.caption) << k.typed.toStdString();
+    }
+}
+
+TEST_F(PlayerWindowTest, PageKeysAndButtonsScrollThePage) {
+    Page& page = app_.page;
+    seq()->btnPlay->setFocus();
+    const int32_t step = page.viewportHeight - page.lblWord[0].height;
+    seq()->btnDown->click();
+    EXPECT_EQ(page.top, -step);
+    seq()->btnUp->click();
+    EXPECT_EQ(page.top, 0);
+
+    auto key = [&](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(window_->focusWidget() ? window_->focusWidget() : window_.get(), &press);
+    };
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(page.top, -step);
+    key(Qt::Key_Down);
+    EXPECT_EQ(page.top, -step - page.lblWord[0].height);
+    key(Qt::Key_Up);
+    key(Qt::Key_PageUp);
+    key(Qt::Key_Up);
+    EXPECT_EQ(page.top, 0);
+
+    seq()->txtLyrics->setFocus();
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(page.top, 0) << "keys typed into the lyrics editor do not scroll";
+}
+
+}  // namespace
+}  // namespace corvane
