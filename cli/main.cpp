@@ -6,6 +6,7 @@
 
 #include "display/fixed_text_measure.h"
 #include "display/page_layout.h"
+#include "playback/song_renderer.h"
 #include "shell/file_helpers.h"
 #include "shell/prompts.h"
 #include "songstore/midi_file_reader.h"
@@ -30,7 +31,8 @@ int Usage() {
         "usage: corvane-cli dump [--text-type 1|5] FILE\n"
         "       corvane-cli write [--text-type 1|5] IN OUT\n"
         "       corvane-cli page [--text-type 1|5] [--mode words|lines|chords|chords-and-lyrics]\n"
-        "                        [--width TWIPS] [--height TWIPS] [--char TWIPS] [--line TWIPS] FILE\n",
+        "                        [--width TWIPS] [--height TWIPS] [--char TWIPS] [--line TWIPS] FILE\n"
+        "       corvane-cli render [--text-type 1|5] [--half-speed] [--from BAR] FILE OUT.wav\n",
         stderr);
     return kUsageError;
 }
@@ -106,6 +108,8 @@ struct Arguments {
     int16_t textType = kLyricEvent;
     int mode = kModeWords;
     int32_t width = 11895, height = 3495, charWidth = 200, lineHeight = 450;
+    bool halfSpeed = false;
+    std::string fromBar;
     std::vector<std::string> files;
 };
 
@@ -123,6 +127,11 @@ bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
             const std::string value = argv[++i];
             if (value != "1" && value != "5") return false;
             args.textType = static_cast<int16_t>(value[0] - '0');
+        } else if (arg == "--half-speed") {
+            args.halfSpeed = true;
+        } else if (arg == "--from") {
+            if (i + 1 >= argc) return false;
+            args.fromBar = argv[++i];
         } else if (arg == "--mode") {
             if (i + 1 >= argc) return false;
             const std::string value = argv[++i];
@@ -180,6 +189,19 @@ int Run(int argc, char** argv) {
         FixedTextMeasure measure(args.charWidth, args.lineHeight);
         LayoutLyricsPage(song, page, measure, false);
         PrintPage(page);
+        return 0;
+    }
+    if (command == "render") {
+        if (args.files.size() != 2) return Usage();
+        if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        RenderOptions options;
+        options.halfSpeed = args.halfSpeed;
+        options.startBar = args.fromBar;
+        std::string error;
+        if (!RenderSongToWav(song, options, args.files[1], error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
         return 0;
     }
     if (command == "write") {

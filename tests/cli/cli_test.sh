@@ -67,4 +67,17 @@ done
 run write "$tmp/song.kar" "$tmp/no/such/folder/x.kar"
 expect "failed write status" 1 "$status"
 
+# Rendering needs a General MIDI soundfont; the length is the song's plus a 1.5-second tail.
+if ls /usr/share/sounds/sf2/*.sf2 > /dev/null 2>&1; then
+  run render "$tmp/song.kar" "$tmp/song.wav"
+  expect "render status" "0:" "$status:$err"
+  size=$(stat -c %s "$tmp/song.wav")
+  expect "render length (one beat at 120 plus the tail)" $((44 + (22050 + 66150) * 4)) "$size"
+  run render --half-speed --from 1 "$tmp/song.kar" "$tmp/half.wav"
+  size=$(stat -c %s "$tmp/half.wav")
+  expect "render at half speed" $((44 + (44100 + 66150) * 4)) "$size"
+  run render "$tmp/missing.kar" "$tmp/none.wav"
+  expect "render of a missing file" "1" "$status"
+fi
+
 exit $fail

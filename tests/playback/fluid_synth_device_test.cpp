@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "playback/midi_out.h"
+#include "playback/song_renderer.h"
+#include "songstore/song.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace corvane {
@@ -109,6 +114,86 @@ TEST(FluidSynthOpen, AMissingSoundFontIsReported) {
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(result, kMidiNoDriver);
     EXPECT_EQ(problem, "The soundfont /nonexistent/none.sf2 could not be loaded.");
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+struct Wav {
+    int channels = 0, rate = 0, bits = 0;
+    std::vector<int16_t> samples;
+};
+
+Wav ReadWav(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    Wav w;
+    if (b.size() < 44) return w;
+    auto at16 = [&](size_t i) { return b[i] | (b[i + 1] << 8); };
+    auto at32 = [&](size_t i) { return static_cast<uint32_t>(at16(i) | (at16(i + 2) << 16)); };
+    w.channels = at16(22);
+    w.rate = static_cast<int>(at32(24));
+    w.bits = at16(34);
+    const uint32_t bytes = at32(40);
+    w.samples.resize(bytes / 2);
+    std::memcpy(w.samples.data(), b.data() + 44, std::min<size_t>(bytes, b.size() - 44));
+    return w;
+}
+
+double RmsOf(const Wav& w, double from, double to) {
+    const size_t first = static_cast<size_t>(from * w.rate) * 2, last = static_cast<size_t>(to * w.rate) * 2;
+    double sum = 0;
+    for (size_t i = first; i < last && i < w.samples.size(); ++i) sum += static_cast<double>(w.samples[i]) * w.samples[i];
+    return std::sqrt(sum / static_cast<double>(last - first)) / 32768.0;
+}
+
+TEST(RenderSong, WritesTheSongsSoundWithThePlayersTiming) {
+    if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    struct Case {
+        bool half;
+        std::string from;
+        double seconds;       // length of the song's part that plays, before the tail
+        double soundAt;       // a moment when a note sounds
+    } const cases[] = {
+        {false, "", 2.0, 0.2},   // four beats at 120 per minute
+        {true, "", 4.0, 0.4},    // at half speed
+        {false, "2", 1.0, 0.2},  // bar 2 of 2/4 starts at the third beat
+    };
+    for (const Case& k : cases) {
+        Song song;
+        song.header().beatsPerBar = 2;
+        int32_t at = SONG_LIST;
+        for (int beat = 0; beat < 4; ++beat) {
+            at = song.InsertEvent(SONG_LIST, at, beat * 480, 0x90, 60 + beat, 100, {}, 0);
+            at = song.InsertEvent(SONG_LIST, at, beat * 480 + 400, 0x80, 60 + beat, 0, {}, 0);
+        }
+        at = song.InsertEvent(SONG_LIST, at, 1920, 0xB0, 7, 100, {}, 0);  // the song ends after four beats
+        const std::string path = (std::filesystem::temp_directory_path() / "corvane-render-test.wav").string();
+        RenderOptions options;
+        options.halfSpeed = k.half;
+        options.startBar = k.from;
+        std::string error;
+        ASSERT_TRUE(RenderSongToWav(song, options, path, error)) << error;
+        const Wav wav = ReadWav(path);
+        std::filesystem::remove(path);
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_EQ(wav.rate, 44100);
+        EXPECT_EQ(wav.bits, 16);
+        EXPECT_EQ(wav.samples.size() / 2, static_cast<size_t>((k.seconds + options.tailSeconds) * 44100)) << k.half;
+        EXPECT_GT(RmsOf(wav, k.soundAt, k.soundAt + 0.05), 0.01) << "a note is heard";
+        EXPECT_LT(RmsOf(wav, k.seconds + 1.0, k.seconds + 1.5), 0.002) << "the tail fades out";
+    }
+}
+
+TEST(RenderSong, AFolderThatDoesNotExistIsReported) {
+    if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    Song song;
+    std::string error;
+    EXPECT_FALSE(RenderSongToWav(song, {}, "/nonexistent/folder/out.wav", error));
+    EXPECT_EQ(error, "Could not create /nonexistent/folder/out.wav.part: No such file or directory");
 }
 
 }  // namespace
