@@ -7,7 +7,6 @@
 
 #include "display/qt_text_measure.h"
 #include "display/text_encoding.h"
-#include "display/twips.h"
 
 namespace corvane {
 
@@ -19,6 +18,7 @@ QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bg
 
 LyricsPageWidget::LyricsPageWidget(Page& page, QWidget* parent) : QWidget(parent), page_(page) {
     setObjectName("Lyrics");
+    dpi_ = logicalDpiX();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -33,15 +33,22 @@ void LyricsPageWidget::SetPageColour(const QColor& colour) {
     update();
 }
 
-void LyricsPageWidget::SyncGeometry() {
-    setGeometry(0, ToPixels(this, page_.top), ToPixels(this, page_.width), ToPixels(this, page_.height));
-    setVisible(page_.visible);
-    update();
+void LyricsPageWidget::SyncGeometry(bool repaint) {
+    dpi_ = logicalDpiX();
+    const QRect place(0, Px(page_.top), Px(page_.width), Px(page_.height));
+    // While the song plays the page creeps up a few twips at a time: only whole pixels move it.
+    if (place != geometry()) setGeometry(place);
+    if (isVisible() != page_.visible) setVisible(page_.visible);
+    if (repaint) update();
+}
+
+void LyricsPageWidget::UpdateLabel(int32_t label) {
+    if (label >= 1 && label <= page_.labelsUsed) update(LabelRect(label));
 }
 
 QRect LyricsPageWidget::LabelRect(int32_t n) const {
     const PageLabel& l = page_.lblWord[n];
-    return QRect(ToPixels(this, l.left), ToPixels(this, l.top), ToPixels(this, l.width), ToPixels(this, l.height));
+    return QRect(Px(l.left), Px(l.top), Px(l.width), Px(l.height));
 }
 
 int32_t LyricsPageWidget::LabelAt(const QPoint& point) const {

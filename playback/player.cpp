@@ -1,5 +1,6 @@
 #include "playback/player.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -109,18 +110,24 @@ void Player::PlaySong() {
 
     while (playCursor > 0 && isPlaying) {
         while (isPlaying && Before(clock_.Now(), DueTime())) {
+            bool moving = false;
             if (stepEachMillisecond) {
                 const int32_t ticksPerBar = song_.TicksPerBeat() * song_.header().beatsPerBar;
                 const int32_t bar = ticksPerBar > 0 ? SongPosition() / ticksPerBar + 1 : 1;
                 if (bar != shownBar_ && hooks.showBar) hooks.showBar(std::to_string(bar));
                 shownBar_ = bar;
-                FollowPage();
+                moving = FollowPage();  // which lets the windows handle their events first
+            } else {
+                Call(hooks.yield);
             }
-            Call(hooks.yield);
             const uint32_t now = clock_.Now();
             if (isPlaying && Before(now, DueTime())) {
-                // Sleep to the next millisecond, or to the event when that comes first.
-                const uint32_t wake = stepEachMillisecond && Before(now + 1, DueTime()) ? now + 1 : DueTime();
+                // Sleep to the event's time, or less while the page or the bar needs looking after.
+                uint32_t wake = DueTime();
+                if (stepEachMillisecond) {
+                    const uint32_t next = now + (moving ? kFollowIntervalMs : kIdleIntervalMs);
+                    if (Before(next, wake)) wake = next;
+                }
                 clock_.SleepUntil(wake);
             }
         }
@@ -190,23 +197,38 @@ void Player::MarkSung(int32_t event) {
         followLabel = e.wordIndex;
         followTime = e.time;
     }
-    Call(hooks.pageChanged);
+    if (hooks.labelChanged) hooks.labelChanged(e.wordIndex);
 }
 
-void Player::FollowPage() {
+bool Player::FollowPage() {
     Call(hooks.yield);
-    if (!isPlaying || followLabel == 0 || followLabel > page_.labelsUsed) return;
+    if (!isPlaying || followLabel == 0 || followLabel > page_.labelsUsed) {
+        following_ = false;
+        return false;
+    }
     const PageLabel& last = page_.lblWord[page_.labelsUsed];
-    // Once the end of the lyrics and one more line are in view the page stays.
-    if (page_.viewportHeight > last.top + 2 * last.height + page_.top) return;
-    const uint32_t now = clock_.Now();
-    if (now == lastFollowTick) return;
     const PageLabel& f = page_.lblWord[followLabel];
+    // Once the end of the lyrics and one more line are in view the page stays.
+    auto endInView = [&] { return page_.viewportHeight > last.top + 2 * last.height + page_.top; };
+    auto resting = [&] { return endInView() || f.top + page_.top <= f.height; };
+    if (endInView()) {
+        following_ = false;
+        return false;
+    }
+    const uint32_t now = clock_.Now();
+    if (now == lastFollowTick) return !resting();
+    // One step for each millisecond since the last step (one after a pause), a few hundred at most.
+    const uint32_t elapsed = following_ ? now - lastFollowTick : 1;
+    const int steps = static_cast<int>(std::min<uint32_t>(elapsed, 300));
     const int32_t before = page_.top;
-    if (f.top + page_.top > f.height) page_.top -= 3;
-    if (f.top + page_.top + f.height > page_.viewportHeight) page_.top = f.height - f.top;
+    for (int step = 0; step < steps && !endInView(); ++step) {
+        if (f.top + page_.top > f.height) page_.top -= 3;
+        if (f.top + page_.top + f.height > page_.viewportHeight) page_.top = f.height - f.top;
+    }
     lastFollowTick = now;
-    if (page_.top != before) Call(hooks.pageChanged);
+    following_ = true;
+    if (page_.top != before) Call(hooks.pageMoved);
+    return !resting();
 }
 
 void Player::PlayingCtrlsUpdate(int32_t event) {

@@ -22,7 +22,9 @@ struct PlayerHooks {
     std::function<void()> focusEditor;              // the lyrics editor takes the keyboard
     std::function<void()> setInitialSkipLine;       // lyric entry counters from the editor's caret
     std::function<std::string()> startBar;          // the "start from" box
-    std::function<void()> pageChanged;              // page top or label colours changed
+    std::function<void()> pageChanged;              // the page's top and many label colours changed
+    std::function<void()> pageMoved;                // the page's top changed
+    std::function<void(int32_t)> labelChanged;      // one label's colour changed
     std::function<void(int)> showChannelVolume;     // the mixer places a channel's knob
     std::function<void(int, const std::string&)> setVoiceName;  // the mixer's instrument name
     std::function<bool()> lyricsInserted;           // lyrics were tapped in during playback
@@ -50,9 +52,14 @@ public:
     int32_t dueOffset = 0;
     int32_t currentTempo = 120;
     bool halfSpeed = false;
-    // Wait for events in steps of a millisecond, following the page, or straight to the next
-    // event's time when nobody is watching (rendering to a file).
+    // Follow the page and show the bar while waiting for events; off when nobody is watching
+    // (rendering to a file), and the player then sleeps straight to each event's time.
     bool stepEachMillisecond = true;
+    // While the page creeps the player wakes this often to move it; otherwise at least this
+    // often to show the bar. A clock that handles window events while it sleeps wakes earlier
+    // for them.
+    static constexpr uint32_t kFollowIntervalMs = 16;
+    static constexpr uint32_t kIdleIntervalMs = 100;
 
     int32_t followLabel = 0;
     int32_t followTime = 0;
@@ -72,8 +79,9 @@ public:
     // The song's position now, in ticks.
     int32_t SongPosition() const;
 
-    // The page and the mixer during playback.
-    void FollowPage();
+    // The page and the mixer during playback. FollowPage moves the page one step for every
+    // millisecond of the clock since its last step and tells whether it still has to move.
+    bool FollowPage();
     void MarkSung(int32_t event);
     void PlayingCtrlsUpdate(int32_t event);
     void FillScreen();
@@ -93,6 +101,7 @@ private:
     Clock& clock_;
     const PatchNames& patchNames_;
     int32_t shownBar_ = -1;
+    bool following_ = false;  // the last FollowPage got past its guards
 };
 
 // The number at the start of a text, as a person typed it ("12", " 3.5 bars"); 0 for none.

@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "playback/clock.h"
+#include "shell/event_loop_clock.h"
 #include "playback/system_midi_devices.h"
 #include "shell/app_parts.h"
 #include "shell/mdi_main.h"
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
 
     corvane::QtPrompts prompts;
     corvane::SystemMidiDevices devices;
-    corvane::SteadyClock clock;
+    corvane::EventLoopClock clock;
     corvane::AppParts app(devices, prompts, clock);
     corvane::Settings& settings = app.settings;
     const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

@@ -79,6 +79,8 @@ mdiMain::mdiMain(AppParts& app)
     hooks.setInitialSkipLine = [this] { sequencer_->SetInitialSkipLine(); };
     hooks.startBar = [this] { return sequencer_->lblTimeFrom->text().toStdString(); };
     hooks.pageChanged = [this] { sequencer_->SyncPage(); };
+    hooks.pageMoved = [this] { sequencer_->Lyrics->SyncGeometry(false); };
+    hooks.labelChanged = [this](int32_t label) { sequencer_->Lyrics->UpdateLabel(label); };
     hooks.showChannelVolume = [this](int channel) { mixerWindow_->ShowChannelVolume(channel); };
     hooks.setVoiceName = [this](int channel, const std::string& name) {
         mixerWindow_->SetVoiceName(channel, QString::fromStdString(name));

@@ -55,7 +55,7 @@ TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
     QString captionWhilePlaying, barWhilePlaying, flute;
     uint32_t redLabels = 0;
     clock_.onSleep = [&](uint32_t now) {
-        if (now != 12500) return;  // in bar 7: stop with the button, as a user would
+        if (now < 12500 || !app_.player.isPlaying) return;  // in bar 7: stop with the button, as a user would
         menusOffWhilePlaying = !window_->mnuFilE->menuAction()->isEnabled() && !window_->mnuHelp->menuAction()->isEnabled();
         mixerOnWhilePlaying = window_->mnuMixer->isEnabled();
         captionWhilePlaying = seq()->btnPlay->text();
