@@ -93,7 +93,10 @@ std::string ChordSymbol(std::string_view chordData) {
     const int bassByte = byteAt(15);
     if (bassByte != kNoBass) {
         const int bass = PitchClassOfXfNote(bassByte);
-        if (bass != root) symbol += "/" + NoteName(bass);
+        if (bass != root) {
+            symbol += '/';
+            symbol += NoteName(bass);
+        }
     }
     return symbol;
 }

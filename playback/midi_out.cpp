@@ -10,7 +10,11 @@ namespace corvane {
 namespace {
 
 // A number as the click handler's message writes it: a leading blank unless negative.
-std::string Numbered(long value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+std::string Numbered(long value) {
+    std::string text = value >= 0 ? " " : "";
+    text += std::to_string(value);
+    return text;
+}
 
 }  // namespace
 
