@@ -91,9 +91,9 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* pare
     Place(btnPlay, 170, 170, 1095, 495);
     Place(startFrom, 1385, 140, 975, 255);
     Place(lblTimeFrom, 1385, 395, 975, 300);
-    Place(barCaption, 1385, 760, 975, 255);
-    Place(lblBar, 1385, 980, 975, 255);
-    Place(chkHalfSpeed, 170, 800, 1200, 300);
+    Place(barCaption, 1480, 760, 880, 255);
+    Place(lblBar, 1480, 980, 880, 255);
+    Place(chkHalfSpeed, 170, 800, 1300, 300);
     Place(modeCaption, 2520, 140, 1000, 255);
     Place(OptWords, 2520, 420, 1100, 285);
     Place(OptLines, 2520, 720, 1100, 285);

@@ -88,7 +88,10 @@ void frmMixer::ShowChannelVolume(int channel) {
 
 void frmMixer::SetVoiceName(int channel, const QString& name) {
     if (channel == 9) return;  // channel 9 always reads "Drums"
-    lblVoiceName[static_cast<size_t>(channel)]->setText(name);
+    QLabel* label = lblVoiceName[static_cast<size_t>(channel)];
+    // A long name is shortened at its end rather than cut off at its start.
+    label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, label->width()));
+    label->setToolTip(name);
 }
 
 void frmMixer::lblVolume_MouseDown(int channel, int x) {
