@@ -51,7 +51,6 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* pare
     lblTimeFrom->setFrameShadow(QFrame::Sunken);
     lblTimeFrom->setAlignment(Qt::AlignCenter);
     lblTimeFrom->setToolTip("Click to enter the bar to start playing from.");
-    lblTimeFrom->installEventFilter(this);
     SetBackground(lblTimeFrom, Qt::white);
     auto* barCaption = new QLabel("bar", EditorWindow);
     barCaption->setAlignment(Qt::AlignCenter);
@@ -63,7 +62,6 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* pare
     Text->setFrame(false);
     Text->setAlignment(Qt::AlignCenter);
     Text->hide();
-    Text->installEventFilter(this);
     chkHalfSpeed = new QCheckBox("Half speed", EditorWindow);
     chkHalfSpeed->setObjectName("chkHalfSpeed");
     auto* modeCaption = new QLabel("Mode:", EditorWindow);
@@ -112,8 +110,8 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* pare
         ScrollPageDown(page_);
         SyncPage();
     });
-    btnPlay->installEventFilter(this);
-    // The window sees every key first, as long as the in-place editor is closed.
+    // The window sees every key and mouse press first: the page keys work wherever the focus
+    // is (but in the lyrics editor), and presses open and close the in-place editor.
     qApp->installEventFilter(this);
 
     measure_.SetFonts(page_.lyricsFont, page_.chordsFont);
@@ -156,6 +154,8 @@ void frmSequencer::LayoutLyricsPage() {
 void frmSequencer::btnPlay_Click() {
     if (btnPlay->text() == "Play") {
         btnPlay->setText("Stop");
+        // Lyrics tapped in while the song plays change it: one Undo takes them all back.
+        if (takeUndoSnapshot) takeUndoSnapshot("recording");
         player_.PlaySong();
         if (btnPlay->text() == "Stop") {
             player_.StopPlaying();
@@ -247,7 +247,9 @@ bool frmSequencer::eventFilter(QObject* watched, QEvent* event) {
         lblTimeFrom_MouseDown(static_cast<QMouseEvent*>(event)->button());
         return true;
     }
-    if (watched == btnPlay && event->type() == QEvent::FocusIn) Text->hide();
+    if (watched == btnPlay && event->type() == QEvent::FocusIn) FinishText();
+    // A press on the window's or the editor strip's background closes the in-place editor.
+    if ((watched == this || watched == EditorWindow) && event->type() == QEvent::MouseButtonPress) FinishText();
     if (watched == Text && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
+#include <functional>
+#include <string>
 
 #include "display/karaoke_window_geometry.h"
 #include "display/lyrics_page_widget.h"
@@ -52,6 +54,8 @@ public:
 
     LyricEntryCounters lyricEntry;
     bool nLyricsInserted = false;
+    // Takes the one undo snapshot before an action that changes much; empty until undo exists.
+    std::function<void(const std::string&)> takeUndoSnapshot;
 
     QFrame* EditorWindow;
     QFrame* PlaylistWindow;
