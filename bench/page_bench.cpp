@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/generated_songs.h"
 #include "display/page_layout.h"
 #include "display/qt_text_measure.h"
@@ -19,24 +20,8 @@
 namespace corvane {
 namespace {
 
-class SilentPrompts : public Prompts {
-public:
-    void Message(const std::string& text, Icon, const std::string&) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    bool OkCancel(const std::string&) override { return true; }
-    bool YesNo(const std::string&) override { return true; }
-};
-
-template <typename F>
-double MedianMs(int runs, F f) {
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
+using bench::MedianMs;
+using bench::SilentPrompts;
 
 // Lyrics of a long song: words of one to three syllables, line breaks, a chord every bar.
 void FillLongSong(Song& song, int syllables) {

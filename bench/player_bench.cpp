@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/generated_songs.h"
 #include "display/frm_sequencer.h"
 #include "playback/clock.h"
@@ -22,12 +23,7 @@
 namespace corvane {
 namespace {
 
-class SilentPrompts : public Prompts {
-public:
-    void Message(const std::string& text, Icon, const std::string&) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    bool OkCancel(const std::string&) override { return true; }
-    bool YesNo(const std::string&) override { return true; }
-};
+using bench::SilentPrompts;
 
 double CpuSeconds() {
     rusage u{};

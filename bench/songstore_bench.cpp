@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/generated_songs.h"
 #include "shell/prompts.h"
 #include "songstore/midi_file_reader.h"
@@ -23,13 +24,8 @@ namespace {
 using bench::Bytes;
 using bench::BigFile;
 using bench::KaraokeFile;
-
-class SilentPrompts : public Prompts {
-public:
-    void Message(const std::string& text, Icon, const std::string&) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    bool OkCancel(const std::string&) override { return true; }
-    bool YesNo(const std::string&) override { return true; }
-};
+using bench::SilentPrompts;
+using bench::Time;
 
 long ProcStatusKb(const char* field) {
     std::ifstream in("/proc/self/status");
@@ -46,18 +42,6 @@ int CountEvents(const Song& song) {
     int n = 0;
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) ++n;
     return n;
-}
-
-template <typename F>
-std::vector<double> Time(int runs, F f) {
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms;
 }
 
 void Report(const char* what, const std::vector<double>& ms, int events) {

@@ -122,9 +122,7 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* pare
 
 frmSequencer::~frmSequencer() { qApp->removeEventFilter(this); }
 
-void frmSequencer::Place(QWidget* w, const TwipsRect& r) {
-    w->setGeometry(ToPixels(this, r.left), ToPixels(this, r.top), ToPixels(this, r.width), ToPixels(this, r.height));
-}
+void frmSequencer::Place(QWidget* w, const TwipsRect& r) { PlaceTwips(w, r.left, r.top, r.width, r.height); }
 
 void frmSequencer::ApplyGeometry() {
     Place(EditorWindow, geometry_.editorWindow);

@@ -24,9 +24,7 @@ frmMixer::frmMixer(Song& song, Mixer& mixer, MidiOut& out, QWidget* mainWindow)
     setPalette(p);
     setAutoFillBackground(true);
 
-    auto place = [this](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(ToPixels(this, left), ToPixels(this, top), ToPixels(this, width), ToPixels(this, height));
-    };
+    const auto place = PlaceTwips;
     auto* panel = new QLabel(this);
     panel->setFrameShape(QFrame::Box);
     place(panel, 120, 120, 4335, 3495);

@@ -12,9 +12,7 @@ frmDialog::frmDialog(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mai
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ToPixels(this, 7935), ToPixels(this, 6420));
 
-    auto place = [this](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(ToPixels(this, left), ToPixels(this, top), ToPixels(this, width), ToPixels(this, height));
-    };
+    const auto place = PlaceTwips;
     Drive1 = new DriveList(this);
     place(Drive1, 240, 240, 3375, 315);
     Dir1 = new FolderList(this);

@@ -12,9 +12,7 @@ frmLoad::frmLoad(QWidget* mainWindow, const QString& startFolder,
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(ToPixels(this, 7170), ToPixels(this, 6030));
 
-    auto place = [this](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(ToPixels(this, left), ToPixels(this, top), ToPixels(this, width), ToPixels(this, height));
-    };
+    const auto place = PlaceTwips;
     Drive1 = new DriveList(this);
     place(Drive1, 240, 360, 3015, 315);
     Dir1 = new FolderList(this);

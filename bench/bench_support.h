@@ -1,0 +1,42 @@
+#pragma once
+// What the benchmarks share: quiet prompts and the median of repeated timings.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/prompts.h"
+
+namespace corvane::bench {
+
+// Messages go to standard error, so a benchmark shows why a load failed; questions say yes.
+class SilentPrompts : public Prompts {
+public:
+    void Message(const std::string& text, Icon, const std::string&) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+    bool OkCancel(const std::string&) override { return true; }
+    bool YesNo(const std::string&) override { return true; }
+};
+
+// The sorted times of `runs` calls of f, in milliseconds.
+template <typename F>
+std::vector<double> Time(int runs, F f) {
+    std::vector<double> ms;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
+template <typename F>
+double MedianMs(int runs, F f) {
+    const std::vector<double> ms = Time(runs, f);
+    return ms[ms.size() / 2];
+}
+
+}  // namespace corvane::bench
