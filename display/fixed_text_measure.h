@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "display/page_layout.h"
 
 namespace corvane {
@@ -10,7 +12,9 @@ class FixedTextMeasure : public TextMeasure {
 public:
     FixedTextMeasure(int32_t charWidth, int32_t lineHeight) : charWidth_(charWidth), lineHeight_(lineHeight) {}
     TwipsSize Measure(std::string_view caption, FontRole) override {
-        return {static_cast<int32_t>(caption.size()) * charWidth_, lineHeight_};
+        const long long width = static_cast<long long>(caption.size()) * charWidth_;
+        return {static_cast<int32_t>(std::min<long long>(width, kMaxCaptionTwips)),
+                std::min(lineHeight_, kMaxCaptionTwips)};
     }
 
 private:

@@ -166,7 +166,7 @@ void frmSequencer::btnPlay_Click() {
     }
 }
 
-void frmSequencer::chkHalfSpeed_Click() { player_.halfSpeed = chkHalfSpeed->isChecked(); }
+void frmSequencer::chkHalfSpeed_Click() { player_.SetHalfSpeed(chkHalfSpeed->isChecked()); }
 
 void frmSequencer::lblTimeFrom_MouseDown(Qt::MouseButton button) {
     FinishText();

@@ -1,6 +1,8 @@
 #include "display/page_layout.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "lyrics/chords.h"
 #include "songstore/song.h"
@@ -11,6 +13,11 @@ namespace {
 
 constexpr int32_t kMargin = 200;
 constexpr std::string_view kLineBreakCaption = "          ";
+
+// A position further down or right, kept well inside the range of a page position.
+int32_t Further(int32_t position, int64_t distance) {
+    return static_cast<int32_t>(std::min<int64_t>(position + distance, std::numeric_limits<int32_t>::max() / 2));
+}
 
 bool IsLineBreak(const std::string& text) { return text == "\r"; }
 bool HasCarriageReturn(const std::string& text) { return text.find('\r') != std::string::npos; }
@@ -55,7 +62,7 @@ public:
         }
 
         const int32_t lastTop = page_.labelsUsed > 0 ? page_.lblWord[page_.labelsUsed].top : model.top;
-        page_.height = lastTop + page_.viewportHeight;
+        page_.height = Further(lastTop, page_.viewportHeight);
         page_.visible = true;
     }
 
@@ -93,11 +100,11 @@ private:
             label.top = model.top;
         } else {
             const PageLabel& previous = page_.lblWord[n - 1];
-            label.left = previous.left + previous.width;
+            label.left = Further(previous.left, previous.width);
             label.top = previous.top;
             if (label.left + label.width > page_.width - kMargin) {
                 label.left = model.left;
-                label.top = previous.top + previous.height;
+                label.top = Further(previous.top, previous.height);
             }
         }
         label.visible = true;
@@ -151,7 +158,7 @@ private:
             if (previousChord_ != 0 && page_.lblWord[previousChord_].width > advance) {
                 advance = page_.lblWord[previousChord_].width;
             }
-            word.left = previous.left + advance;
+            word.left = Further(previous.left, advance);
             word.top = previous.top;
             const bool overflows = word.left + word.width > page_.width - kMargin;
 
@@ -163,7 +170,7 @@ private:
             }
             if (pendingBreak_ || (overflows && !IsLineBreak(e.text))) {
                 word.left = model.left;
-                word.top = previous.top + previous.height * (chordsAndLyrics ? 2 : 1);
+                word.top = Further(previous.top, int64_t{previous.height} * (chordsAndLyrics ? 2 : 1));
                 pendingBreak_ = false;
             }
         }

@@ -35,6 +35,9 @@ struct TwipsSize {
     int32_t height = 0;
 };
 
+// The largest size a caption is measured at, so that page positions stay far from overflowing.
+constexpr int32_t kMaxCaptionTwips = 1 << 24;
+
 // Measures a caption (raw lyric bytes) in one of the page fonts, in twips: the width follows
 // the text, spaces included; the height is one line of the font.
 class TextMeasure {

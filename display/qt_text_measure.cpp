@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <algorithm>
 
 #include "display/text_encoding.h"
 
@@ -43,7 +44,11 @@ TwipsSize QtTextMeasure::Measure(std::string_view caption, FontRole role) {
     if (found != cache.end()) return found->second;
     const QFontMetrics metrics(fonts_[r]);
     const QString text = QString::fromStdString(Windows1252ToUtf8(caption));
-    const TwipsSize size{metrics.horizontalAdvance(text) * 1440 / dpi_, metrics.height() * 1440 / dpi_};
+    auto twips = [this](int pixels) {
+        const long long value = static_cast<long long>(pixels) * 1440 / dpi_;
+        return static_cast<int32_t>(std::min<long long>(value, kMaxCaptionTwips));
+    };
+    const TwipsSize size{twips(metrics.horizontalAdvance(text)), twips(metrics.height())};
     cache.emplace(std::string(caption), size);
     return size;
 }

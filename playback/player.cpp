@@ -70,7 +70,21 @@ int32_t Player::StartTick(const std::string& startBar) const {
 }
 
 int32_t Player::SongPosition() const {
-    return baseTick + MsToTicks(static_cast<int32_t>(clock_.Now() - baseTime));
+    const int64_t position = int64_t{baseTick} + MsToTicks(static_cast<int32_t>(clock_.Now() - baseTime));
+    return static_cast<int32_t>(std::clamp<int64_t>(position, 0, std::numeric_limits<int32_t>::max()));
+}
+
+void Player::SetHalfSpeed(bool half) {
+    if (half == halfSpeed) return;
+    if (!isPlaying || playCursor <= 0) {
+        halfSpeed = half;
+        return;
+    }
+    // The song goes on from where it is now at the new speed: the time base moves here.
+    baseTick = SongPosition();
+    baseTime = clock_.Now();
+    halfSpeed = half;
+    dueOffset = TicksToMs(int64_t{song_[playCursor].time} - baseTick);
 }
 
 void Player::Advance(int32_t from) {
@@ -185,7 +199,7 @@ void Player::StopAndShowPosition() {
         if (song_[i].wordIndex > 0) followLabel = song_[i].wordIndex;
     }
     isPlaying = true;
-    FollowPage();
+    FollowPage(false);
     isPlaying = false;
 }
 
@@ -200,8 +214,8 @@ void Player::MarkSung(int32_t event) {
     if (hooks.labelChanged) hooks.labelChanged(e.wordIndex);
 }
 
-bool Player::FollowPage() {
-    Call(hooks.yield);
+bool Player::FollowPage(bool letWindowsRun) {
+    if (letWindowsRun) Call(hooks.yield);
     if (!isPlaying || followLabel == 0 || followLabel > page_.labelsUsed) {
         following_ = false;
         return false;

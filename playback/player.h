@@ -78,10 +78,14 @@ public:
     int32_t StartTick(const std::string& startBar) const;
     // The song's position now, in ticks.
     int32_t SongPosition() const;
+    // The "Half speed" box: during playback the song goes on from its current position at the
+    // new speed.
+    void SetHalfSpeed(bool half);
 
-    // The page and the mixer during playback. FollowPage moves the page one step for every
-    // millisecond of the clock since its last step and tells whether it still has to move.
-    bool FollowPage();
+    // The page and the mixer during playback. FollowPage lets the windows handle their events
+    // (unless told not to), moves the page one step for every millisecond of the clock since
+    // its last step and tells whether it still has to move.
+    bool FollowPage(bool letWindowsRun = true);
     void MarkSung(int32_t event);
     void PlayingCtrlsUpdate(int32_t event);
     void FillScreen();

@@ -165,6 +165,7 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     WavWriter wav;
     if (!wav.Open(temp, options.sampleRate)) {
         error = "Could not create " + temp + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
         return false;
     }
     RenderClock clock(*synth, wav, options.sampleRate);

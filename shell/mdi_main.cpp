@@ -303,7 +303,8 @@ bool mdiMain::mnuFilSaveAs_Click() {
         chooser.exec();
         chosen = chooser.FileName.trimmed();
     }
-    if (chosen.isEmpty()) return false;
+    // A folder without a file name in it is no name to save under: nothing is saved.
+    if (chosen.isEmpty() || chosen.endsWith('/')) return false;
     song_.MidiFile = chosen.toStdString();
     if (song_.MidiFile.find('.') == std::string::npos) song_.MidiFile += ".kar";
     return WriteSong();

@@ -1,6 +1,8 @@
 #include "shell/qt_prompts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace corvane {
@@ -18,14 +20,40 @@ QMessageBox::Icon IconOf(Prompts::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A Yes/No question that only its two buttons answer: Escape and the window's close button
+// must not stand for No, which would throw away a changed song.
+class YesNoBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (clickedButton() == nullptr) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
+
 int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
         const std::string& title = {}) {
     // A message must be readable whatever pointer a long operation left behind.
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox box(icon, title.empty() ? QString("Corvane") : QString::fromStdString(title),
-                    QString::fromStdString(text), buttons, parent);
-    const int answer = box.exec();
+    const QString caption = title.empty() ? QString("Corvane") : QString::fromStdString(title);
+    int answer;
+    if (buttons == (QMessageBox::Yes | QMessageBox::No)) {
+        YesNoBox box(icon, caption, QString::fromStdString(text), buttons, parent);
+        answer = box.exec();
+    } else {
+        QMessageBox box(icon, caption, QString::fromStdString(text), buttons, parent);
+        answer = box.exec();
+    }
     if (busy) QApplication::restoreOverrideCursor();
     return answer;
 }

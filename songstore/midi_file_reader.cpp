@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "shell/file_helpers.h"
 #include "shell/prompts.h"
@@ -24,7 +25,7 @@ constexpr int32_t kMaxTime = std::numeric_limits<int32_t>::max();
 class ByteReader {
 public:
     explicit ByteReader(std::FILE* file) : file_(file), storage_(new uint8_t[kBufferSize]) {
-        cur_ = end_ = storage_.get();
+        cur_ = end_ = start_ = storage_.get();
     }
     ByteReader(const uint8_t* data, size_t size) : cur_(data), end_(data + size), start_(data) {}
 
@@ -392,26 +393,36 @@ void StartLoad(Song& song) {
     song.ClearList(SONG_LIST);
 }
 
+// Reads with `in`; a file too large for the memory left gives a message and an empty song.
+bool ReadWith(Song& song, const std::string& name, ByteReader& in, Prompts& prompts) {
+    try {
+        return SongFileReader(song, name, in, prompts).Read();
+    } catch (const std::bad_alloc&) {
+        song.ClearList(SONG_LIST);
+        song.currentTrack = 1;
+        prompts.Message(name + " is too large to load with the memory available.", Prompts::Icon::Exclamation);
+        return false;
+    }
+}
+
 }  // namespace
 
 bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts) {
     if (FindFile(path).empty()) return false;
     StartLoad(song);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
         prompts.Message(path + " could not be opened: " + std::strerror(errno), Prompts::Icon::Exclamation);
         return false;
     }
-    ByteReader in(file);
-    const bool read = SongFileReader(song, path, in, prompts).Read();
-    std::fclose(file);
-    return read;
+    ByteReader in(file.get());
+    return ReadWith(song, path, in, prompts);
 }
 
 bool ReadSongBytes(Song& song, const std::string& name, const uint8_t* data, size_t size, Prompts& prompts) {
     StartLoad(song);
     ByteReader in(data, size);
-    return SongFileReader(song, name, in, prompts).Read();
+    return ReadWith(song, name, in, prompts);
 }
 
 }  // namespace corvane

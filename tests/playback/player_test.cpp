@@ -144,21 +144,37 @@ TEST(Player, TempoAndHalfSpeedArithmetic) {
     for (const Bar& k : bars) EXPECT_EQ(b.player.StartTick(k.text), k.tick) << "'" << k.text << "'";
 }
 
-TEST(Player, HalfSpeedCountsFromTheSameTimeBase) {
-    Bench b;
-    b.Add(0, 0x90, 60, 100);
-    b.Add(480, 0x80, 60, 0);
-    b.Add(960, 0x90, 62, 100);
-    b.Add(1440, 0x80, 62, 0);
-    b.clock.onSleep = [&b](uint32_t now) {
-        if (now >= 700) b.player.halfSpeed = true;
+TEST(Player, HalfSpeedTakesEffectAtOnceFromWhereTheSongIs) {
+    struct Case {
+        const char* name;
+        bool startHalf;
+        uint32_t switchAt;
+        std::vector<uint32_t> times;
+    } const cases[] = {
+        // At 700 ms the song stands at tick 672; the 288 ticks to the next note take 600 ms at 60.
+        {"checked while playing", false, 700, {0, 500, 1300, 2300}},
+        // At 1500 ms at half speed the song stands at tick 720; 240 ticks take 250 ms at 120.
+        {"cleared while playing", true, 1500, {0, 1000, 1750, 2250}},
+        {"never switched", false, 0, {0, 500, 1000, 1500}},
     };
-    b.player.PlaySong();
-    // The event already waited for keeps its time; every later one is counted at half the
-    // tempo from the start of the song: 1440 ticks at 60 per minute.
-    const std::vector<Timed> expected = {
-        {0, Short(0x90, 60, 100)}, {500, Short(0x80, 60, 0)}, {1000, Short(0x90, 62, 100)}, {3000, Short(0x80, 62, 0)}};
-    EXPECT_EQ(b.Played(), expected);
+    for (const Case& k : cases) {
+        Bench b;
+        b.Add(0, 0x90, 60, 100);
+        b.Add(480, 0x80, 60, 0);
+        b.Add(960, 0x90, 62, 100);
+        b.Add(1440, 0x80, 62, 0);
+        b.player.SetHalfSpeed(k.startHalf);
+        bool switched = k.switchAt == 0;
+        b.clock.onSleep = [&](uint32_t now) {
+            if (switched || now < k.switchAt) return;
+            switched = true;
+            b.player.SetHalfSpeed(!k.startHalf);
+        };
+        b.player.PlaySong();
+        std::vector<uint32_t> times;
+        for (const Timed& t : b.Played()) times.push_back(t.at);
+        EXPECT_EQ(times, k.times) << k.name;
+    }
 }
 
 TEST(Player, MoreThanThreeSecondsLateStops) {

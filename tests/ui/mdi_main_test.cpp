@@ -173,6 +173,18 @@ TEST_F(MainWindowTest, SaveAsAppendsKarToANameWithoutADot) {
     EXPECT_TRUE(prompts_.questions.empty());
 }
 
+TEST_F(MainWindowTest, SaveAsWithoutANameSavesNothing) {
+    song_.MarkSongChanged();
+    test::WhenModal<frmDialog>([](frmDialog* chooser) {
+        chooser->txtFileName->setText("  ");
+        chooser->btnOK->click();
+    });
+    EXPECT_FALSE(window_->mnuFilSaveAs_Click());
+    EXPECT_TRUE(song_.songChanged);
+    EXPECT_FALSE(fs::exists(folder_ / ".kar"));
+    EXPECT_EQ(song_.MidiFile, "");
+}
+
 TEST_F(MainWindowTest, SavingOverAFileAnsweredCancelWritesNothingAndKeepsTheChange) {
     LoadThroughFileLoader("song.kar");
     const std::string before = Contents(folder_ / "song.kar");
