@@ -86,8 +86,8 @@ private:
 // Time passes as sound is rendered: sleeping until a moment renders the sound up to it.
 class RenderClock : public Clock {
 public:
-    RenderClock(FluidSynthDevice& synth, WavWriter& wav, int sampleRate)
-        : synth_(synth), wav_(wav), sampleRate_(sampleRate) {}
+    RenderClock(FluidSynthDevice& synth, WavWriter& wav, int sampleRate, uint64_t maxFrames)
+        : synth_(synth), wav_(wav), sampleRate_(sampleRate), maxFrames_(maxFrames) {}
     uint32_t Now() override { return now_; }
     void SleepUntil(uint32_t ms) override {
         if (!Before(now_, ms)) return;
@@ -96,6 +96,10 @@ public:
         RenderTo(static_cast<uint64_t>(renderedMs_) * sampleRate_ / 1000);
     }
     void RenderTo(uint64_t frame) {
+        if (frame > maxFrames_) {
+            tooLong_ = true;
+            frame = maxFrames_;
+        }
         while (frames_ < frame && ok_) {
             const int n = static_cast<int>(std::min<uint64_t>(frame - frames_, kChunk));
             synth_.Render(chunk_, n);
@@ -104,12 +108,15 @@ public:
         }
     }
     bool ok() const { return ok_; }
+    bool tooLong() const { return tooLong_; }
 
 private:
     static constexpr int kChunk = 1024;
     FluidSynthDevice& synth_;
     WavWriter& wav_;
     int sampleRate_;
+    uint64_t maxFrames_;
+    bool tooLong_ = false;
     uint32_t now_ = 0;
     uint64_t renderedMs_ = 0;
     uint64_t frames_ = 0;
@@ -168,7 +175,7 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
         std::remove(temp.c_str());
         return false;
     }
-    RenderClock clock(*synth, wav, options.sampleRate);
+    RenderClock clock(*synth, wav, options.sampleRate, static_cast<uint64_t>(options.maxSeconds * options.sampleRate));
     LentSynthesizer devices(*synth);
     CollectingPrompts prompts;
     MidiOut out(devices, prompts);
@@ -184,6 +191,15 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     player.PlaySong();
     clock.SleepUntil(clock.Now() + static_cast<uint32_t>(options.tailSeconds * 1000));
 
+    if (clock.tooLong()) {
+        wav.Close();
+        std::remove(temp.c_str());
+        const long seconds = std::lround(options.maxSeconds);
+        const std::string limit = seconds >= 3600 && seconds % 3600 == 0 ? std::to_string(seconds / 3600) + " hours"
+                                                                          : std::to_string(seconds) + " seconds";
+        error = "The song lasts longer than " + limit + ", more than a WAV file can hold.";
+        return false;
+    }
     const bool written = clock.ok() && wav.Close();
     if (!written) {
         error = "Could not write " + path + ": " + std::strerror(errno);

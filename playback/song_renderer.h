@@ -11,6 +11,7 @@ struct RenderOptions {
     std::string startBar;      // as typed in the "start from" box; empty for the beginning
     double tailSeconds = 1.5;  // sound after the last event: the release and the reverberation
     int sampleRate = 44100;
+    double maxSeconds = 6 * 3600;  // a WAV file holds a little under 7 hours of this sound
 };
 
 // Plays the song through the built-in synthesizer into a 16-bit stereo WAV file, with the

@@ -188,6 +188,20 @@ TEST(RenderSong, WritesTheSongsSoundWithThePlayersTiming) {
     }
 }
 
+TEST(RenderSong, ASongLongerThanAWavFileCanHoldIsRefused) {
+    if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    Song song;
+    song.InsertEvent(SONG_LIST, SONG_LIST, 0x0FFFFFFF, 0x90, 60, 100, {}, 0);  // some 77 hours in
+    const std::string path = (std::filesystem::temp_directory_path() / "corvane-render-long.wav").string();
+    RenderOptions options;
+    options.maxSeconds = 2;
+    std::string error;
+    EXPECT_FALSE(RenderSongToWav(song, options, path, error));
+    EXPECT_EQ(error, "The song lasts longer than 2 seconds, more than a WAV file can hold.");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
 TEST(RenderSong, AFolderThatDoesNotExistIsReported) {
     if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
     Song song;
