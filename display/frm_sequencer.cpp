@@ -219,7 +219,8 @@ bool frmSequencer::Form_KeyDown(int key) {
     if (key == Qt::Key_Down) ScrollLineDown(page_);
     if (key == Qt::Key_Up) ScrollLineUp(page_);
     ClampPage(page_);
-    SyncPage();
+    // Only a change of the page's place shows: no repaint for the keys that move nothing.
+    Lyrics->SyncGeometry(false);
     return pageKey;
 }
 

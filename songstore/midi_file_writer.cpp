@@ -282,8 +282,9 @@ bool WriteSongFile(Song& song, Prompts& prompts) {
         prompts.Message(Failure("Could not create a file in " + folder, errno, 2), Prompts::Icon::Critical);
         return false;
     }
+    bool open = true;
     auto fail = [&](const std::string& what, int error, int step) {
-        ::close(fd);
+        if (open) ::close(fd);
         ::unlink(temp.c_str());
         prompts.Message(Failure(what, error, step), Prompts::Icon::Critical);
         return false;
@@ -302,18 +303,9 @@ bool WriteSongFile(Song& song, Prompts& prompts) {
     if (::fchmod(fd, mode) != 0) return fail("Could not set the permissions of " + temp, errno, 2);
     if (!WriteAll(fd, data)) return fail("Could not write " + path, errno, 4);
     if (::fsync(fd) != 0) return fail("Could not write " + path, errno, 5);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        prompts.Message(Failure("Could not write " + path, error, 5), Prompts::Icon::Critical);
-        return false;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        prompts.Message(Failure("Could not replace " + path, error, 5), Prompts::Icon::Critical);
-        return false;
-    }
+    open = false;
+    if (::close(fd) != 0) return fail("Could not write " + path, errno, 5);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail("Could not replace " + path, errno, 5);
     return true;
 }
 
