@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/prompts.h"
+#include "core/common/prompts.h"
 
 namespace corvane::bench {
 

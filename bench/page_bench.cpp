@@ -11,11 +11,11 @@
 
 #include "bench/bench_support.h"
 #include "bench/generated_songs.h"
-#include "display/page_layout.h"
-#include "display/qt_text_measure.h"
-#include "shell/prompts.h"
-#include "songstore/midi_file_reader.h"
-#include "songstore/song.h"
+#include "core/common/prompts.h"
+#include "core/page/page_layout.h"
+#include "core/songstore/midi_file_reader.h"
+#include "core/songstore/song.h"
+#include "ui/karaoke/qt_text_measure.h"
 
 namespace corvane {
 namespace {

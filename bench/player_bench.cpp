@@ -11,14 +11,14 @@
 
 #include "bench/bench_support.h"
 #include "bench/generated_songs.h"
-#include "display/frm_sequencer.h"
-#include "playback/clock.h"
-#include "playback/recording_midi_device.h"
-#include "shell/app_parts.h"
-#include "shell/event_loop_clock.h"
-#include "shell/mdi_main.h"
-#include "shell/prompts.h"
-#include "songstore/midi_file_reader.h"
+#include "core/common/prompts.h"
+#include "core/playback/clock.h"
+#include "core/songstore/midi_file_reader.h"
+#include "tests/support/recording_midi_device.h"
+#include "ui/common/event_loop_clock.h"
+#include "ui/karaoke/frm_sequencer.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {
@@ -66,8 +66,8 @@ void MeasureLateness(int seconds) {
     lateness.reserve(static_cast<size_t>(seconds) * 2100);
     devices.log.reserve(static_cast<size_t>(seconds) * 2100 + 200);
     devices.sent = [&] {
-        if (!app.player.isPlaying || app.player.playCursor <= 0) return;
-        const int64_t due = static_cast<int64_t>(app.player.baseTime + static_cast<uint32_t>(app.player.dueOffset)) * 1000;
+        if (!app.player.IsPlaying() || app.player.PlayCursor() <= 0) return;
+        const int64_t due = static_cast<int64_t>(app.player.DueTime()) * 1000;
         lateness.push_back(clock.NowMicroseconds() - due);
     };
     const double cpuBefore = CpuSeconds();

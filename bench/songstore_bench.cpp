@@ -13,10 +13,10 @@
 
 #include "bench/bench_support.h"
 #include "bench/generated_songs.h"
-#include "shell/prompts.h"
-#include "songstore/midi_file_reader.h"
-#include "songstore/midi_file_writer.h"
-#include "songstore/song.h"
+#include "core/common/prompts.h"
+#include "core/songstore/midi_file_reader.h"
+#include "core/songstore/midi_file_writer.h"
+#include "core/songstore/song.h"
 
 namespace corvane {
 namespace {

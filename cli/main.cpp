@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "display/fixed_text_measure.h"
-#include "display/page_layout.h"
-#include "playback/song_renderer.h"
-#include "shell/file_helpers.h"
-#include "shell/prompts.h"
-#include "songstore/midi_file_reader.h"
-#include "songstore/midi_file_writer.h"
-#include "songstore/song.h"
+#include "core/common/file_helpers.h"
+#include "core/common/prompts.h"
+#include "core/page/fixed_text_measure.h"
+#include "core/page/page_layout.h"
+#include "core/songstore/midi_file_reader.h"
+#include "core/songstore/midi_file_writer.h"
+#include "core/songstore/song.h"
+#include "devices/song_renderer.h"
 
 namespace corvane {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/prompts.h"
-#include "songstore/midi_file_reader.h"
-#include "songstore/midi_file_writer.h"
-#include "songstore/song.h"
+#include "core/common/prompts.h"
+#include "core/songstore/midi_file_reader.h"
+#include "core/songstore/midi_file_writer.h"
+#include "core/songstore/song.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "playback/clock.h"
+#include "core/playback/clock.h"
 
 namespace corvane::test {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "songstore/song.h"
+#include "core/songstore/song.h"
 
 namespace corvane::test {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/frm_dialog.h"
-#include "shell/frm_load.h"
 #include "tests/support/modal.h"
+#include "ui/files/frm_dialog.h"
+#include "ui/files/frm_load.h"
 
 namespace corvane {
 namespace {

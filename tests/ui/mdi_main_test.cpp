@@ -1,4 +1,4 @@
-#include "shell/mdi_main.h"
+#include "ui/main/mdi_main.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,19 +8,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display/frm_sequencer.h"
-#include "playback/midi_out.h"
-#include "playback/mixer.h"
-#include "playback/recording_midi_device.h"
-#include "shell/app_parts.h"
+#include "core/playback/midi_out.h"
+#include "core/playback/mixer.h"
+#include "core/songstore/song.h"
 #include "tests/support/fake_clock.h"
-#include "shell/frm_dialog.h"
-#include "shell/frm_load.h"
-#include "shell/help_window.h"
-#include "songstore/song.h"
 #include "tests/support/modal.h"
+#include "tests/support/recording_midi_device.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "ui/files/frm_dialog.h"
+#include "ui/files/frm_load.h"
+#include "ui/karaoke/frm_sequencer.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/help_window.h"
 
 namespace corvane {
 namespace {

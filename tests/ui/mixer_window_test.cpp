@@ -1,18 +1,18 @@
-#include "playback/frm_mixer.h"
+#include "ui/playback/frm_mixer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenu>
 
-#include "playback/midi_out.h"
-#include "playback/mixer.h"
-#include "playback/recording_midi_device.h"
-#include "shell/app_parts.h"
+#include "core/playback/midi_out.h"
+#include "core/playback/mixer.h"
+#include "core/songstore/song.h"
 #include "tests/support/fake_clock.h"
-#include "shell/mdi_main.h"
-#include "songstore/song.h"
+#include "tests/support/recording_midi_device.h"
 #include "tests/support/scripted_prompts.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {

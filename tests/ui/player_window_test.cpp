@@ -4,13 +4,13 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 
-#include "display/frm_sequencer.h"
-#include "playback/frm_mixer.h"
-#include "playback/recording_midi_device.h"
-#include "shell/app_parts.h"
-#include "shell/mdi_main.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/recording_midi_device.h"
 #include "tests/support/scripted_prompts.h"
+#include "ui/karaoke/frm_sequencer.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/mdi_main.h"
+#include "ui/playback/frm_mixer.h"
 
 namespace corvane {
 namespace {
@@ -55,7 +55,7 @@ TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
     QString captionWhilePlaying, barWhilePlaying, flute;
     uint32_t redLabels = 0;
     clock_.onSleep = [&](uint32_t now) {
-        if (now < 12500 || !app_.player.isPlaying) return;  // in bar 7: stop with the button, as a user would
+        if (now < 12500 || !app_.player.IsPlaying()) return;  // in bar 7: stop with the button, as a user would
         menusOffWhilePlaying = !window_->mnuFilE->menuAction()->isEnabled() && !window_->mnuHelp->menuAction()->isEnabled();
         mixerOnWhilePlaying = window_->mnuMixer->isEnabled();
         captionWhilePlaying = seq()->btnPlay->text();
@@ -72,7 +72,7 @@ TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
     EXPECT_EQ(barWhilePlaying, "7");
     EXPECT_EQ(flute, "Flute");
     EXPECT_EQ(redLabels, 13u) << "two words a bar for six bars, and the first of the seventh";
-    EXPECT_FALSE(app_.player.isPlaying);
+    EXPECT_FALSE(app_.player.IsPlaying());
     EXPECT_EQ(seq()->btnPlay->text(), "Play");
     EXPECT_TRUE(window_->mnuFilE->menuAction()->isEnabled());
     EXPECT_EQ(seq()->lblBar->text(), "");

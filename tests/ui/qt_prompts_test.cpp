@@ -1,4 +1,4 @@
-#include "shell/qt_prompts.h"
+#include "ui/common/qt_prompts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,253 @@
+#include "core/page/page_layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "core/lyrics/chords.h"
+#include "core/songstore/song.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int32_t kMargin = 200;
+constexpr std::string_view kLineBreakCaption = "          ";
+
+// A position further down or right, kept well inside the range of a page position.
+int32_t Further(int32_t position, int64_t distance) {
+    return static_cast<int32_t>(std::min<int64_t>(position + distance, std::numeric_limits<int32_t>::max() / 2));
+}
+
+bool IsLineBreak(const std::string& text) { return text == "\r"; }
+bool HasCarriageReturn(const std::string& text) { return text.find('\r') != std::string::npos; }
+
+void ApplyFont(PageLabel& label, FontRole role, const FontSetting& font) {
+    label.role = role;
+    label.colour = font.colour;
+}
+
+void SetCaption(PageLabel& label, std::string caption, TextMeasure& measure) {
+    label.caption = std::move(caption);
+    const TwipsSize size = measure.Measure(label.caption, label.role);
+    label.width = size.width;
+    label.height = size.height;
+}
+
+class PageBuilder {
+public:
+    PageBuilder(Song& song, Page& page, TextMeasure& measure, bool isPlaying)
+        : song_(song), page_(page), measure_(measure), isPlaying_(isPlaying) {}
+
+    void Build() {
+        song_.ClearWordIndexes(song_[SONG_LIST].next);
+        page_.visible = false;
+        page_.top = 0;
+        page_.width = page_.viewportWidth;
+        for (int32_t n = 1; n <= page_.labelsLoaded; ++n) page_.lblWord[n].visible = false;
+
+        PageLabel& model = page_.lblWord[0];
+        model.left = kMargin;
+        ApplyFont(model, FontRole::Lyrics, page_.lyricsFont);
+        SetCaption(model, model.caption, measure_);
+        model.top = page_.displayMode == kModeChordsAndLyrics ? model.height : 0;
+        model.visible = false;
+
+        if (page_.displayMode == kModeChordsAndLyrics) AttachChords(song_);
+        page_.labelsUsed = 0;
+
+        for (int32_t i = song_[SONG_LIST].next; i != 0; i = song_[i].next) {
+            const bool placed = page_.displayMode == kModeChords ? PlaceChord(i) : PlaceWord(i);
+            if (placed && IsLineBreak(song_[i].text)) pendingBreak_ = true;
+        }
+
+        const int32_t lastTop = page_.labelsUsed > 0 ? page_.lblWord[page_.labelsUsed].top : model.top;
+        page_.height = Further(lastTop, page_.viewportHeight);
+        page_.visible = true;
+    }
+
+private:
+    int32_t TakeLabel() {
+        ++page_.labelsUsed;
+        if (page_.labelsUsed > page_.labelsLoaded) {
+            PageLabel fresh = page_.lblWord[0];
+            page_.lblWord.push_back(std::move(fresh));
+            ++page_.labelsLoaded;
+        }
+        return page_.labelsUsed;
+    }
+
+    std::string Tooltip(int32_t index, const std::string& text) const {
+        return std::to_string(song_.BarOfTick(song_[index].time)) + ". " + text;
+    }
+
+    // Chords mode: every chord event gets a label in the lyrics font. Returns whether the
+    // event took part (was not skipped).
+    bool PlaceChord(int32_t i) {
+        MidiEvent& e = song_[i];
+        if (!IsChordEvent(e)) return true;
+        const int32_t n = TakeLabel();
+        e.wordIndex = n;
+        PageLabel& label = page_.lblWord[n];
+        ApplyFont(label, FontRole::Lyrics, page_.lyricsFont);
+        SetCaption(label, ChordSymbol(e.text) + " ", measure_);
+        label.tag = i;
+        if (!isPlaying_) label.tooltip = Tooltip(i, label.caption);
+
+        const PageLabel& model = page_.lblWord[0];
+        if (n == 1) {
+            label.left = model.left;
+            label.top = model.top;
+        } else {
+            const PageLabel& previous = page_.lblWord[n - 1];
+            label.left = Further(previous.left, previous.width);
+            label.top = previous.top;
+            if (label.left + label.width > page_.width - kMargin) {
+                label.left = model.left;
+                label.top = Further(previous.top, previous.height);
+            }
+        }
+        label.visible = true;
+        return true;
+    }
+
+    // The word modes: every syllable and line break of the lyric code gets a label, and in
+    // "Chords and lyrics" mode its chord a second label above it.
+    bool PlaceWord(int32_t i) {
+        MidiEvent& e = song_[i];
+        const bool counts = e.status == song_.lyricEventType && !(e.text.size() > 0 && e.text[0] == '@');
+        if (!counts) return true;
+        if (e.text.empty()) return false;
+
+        std::string captionText = e.text;
+        if (HasCarriageReturn(e.text)) {
+            if (page_.labelsUsed == 0) return false;
+            captionText = kLineBreakCaption;
+        }
+        const bool chordsAndLyrics = page_.displayMode == kModeChordsAndLyrics;
+        if (chordsAndLyrics && e.data1 != 0) captionText += "-";
+
+        const int32_t w = TakeLabel();
+        e.wordIndex = w;
+        {
+            PageLabel& word = page_.lblWord[w];
+            ApplyFont(word, FontRole::Lyrics, page_.lyricsFont);
+            SetCaption(word, captionText, measure_);
+            word.tag = i;
+        }
+        int32_t c = 0;
+        if (chordsAndLyrics && e.partner > 0) {
+            c = TakeLabel();
+            PageLabel& chord = page_.lblWord[c];
+            ApplyFont(chord, FontRole::Chords, page_.chordsFont);
+            SetCaption(chord, ChordSymbol(song_[e.partner].text) + "  ", measure_);
+            chord.tooltip.clear();
+            chord.tag = e.partner;
+        }
+        PageLabel& word = page_.lblWord[w];
+        if (!isPlaying_) word.tooltip = Tooltip(i, HasCarriageReturn(e.text) ? "<newline>" : e.text);
+
+        const PageLabel& model = page_.lblWord[0];
+        if (w == 1) {
+            word.left = model.left;
+            word.top = model.top;
+            pendingBreak_ = false;
+        } else {
+            PageLabel& previous = page_.lblWord[previousWord_];
+            int32_t advance = previous.width;
+            if (previousChord_ != 0 && page_.lblWord[previousChord_].width > advance) {
+                advance = page_.lblWord[previousChord_].width;
+            }
+            word.left = Further(previous.left, advance);
+            word.top = previous.top;
+            const bool overflows = word.left + word.width > page_.width - kMargin;
+
+            // A word split by the wrap gets a hyphen at the end of the line.
+            if (overflows && w > 2 && !word.caption.empty() && !previous.caption.empty() &&
+                previous.caption.back() != ' ' && previous.caption.back() != '-' && word.caption[0] != ' ' &&
+                !HasCarriageReturn(e.text)) {
+                SetCaption(previous, previous.caption + "-", measure_);
+            }
+            if (pendingBreak_ || (overflows && !IsLineBreak(e.text))) {
+                word.left = model.left;
+                word.top = Further(previous.top, int64_t{previous.height} * (chordsAndLyrics ? 2 : 1));
+                pendingBreak_ = false;
+            }
+        }
+        word.visible = true;
+        if (c != 0) {
+            PageLabel& chord = page_.lblWord[c];
+            chord.left = word.left;
+            chord.top = word.top - chord.height;
+            chord.visible = true;
+        }
+        previousChord_ = c;
+        previousWord_ = w;
+        return true;
+    }
+
+    Song& song_;
+    Page& page_;
+    TextMeasure& measure_;
+    const bool isPlaying_;
+    bool pendingBreak_ = false;
+    int32_t previousWord_ = 0;
+    int32_t previousChord_ = 0;
+};
+
+}  // namespace
+
+FontSetting DefaultLyricsFont() { return {"Comic Sans MS", 28, false, false, false, false, 0x000000}; }
+FontSetting DefaultChordsFont() { return {"Abadi MT Condensed", 28, true, false, false, false, 0xFF0000}; }
+
+Page::Page() { lblWord.resize(1); }
+
+void LayoutLyricsPage(Song& song, Page& page, TextMeasure& measure, bool isPlaying) {
+    PageBuilder(song, page, measure, isPlaying).Build();
+}
+
+void AttachChords(Song& song) {
+    const int16_t code = song.lyricEventType;
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+        if (song[i].status == code) {
+            song[i].partner = 0;
+            song[i].data1 = 0;
+        }
+    }
+
+    int32_t previous = 0, firstChord = 0, lastChord = 0;
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+        MidiEvent& e = song[i];
+        if (IsChordEvent(e)) {
+            if (firstChord == 0) {
+                firstChord = i;
+            } else {
+                lastChord = i;
+            }
+            continue;
+        }
+        if (e.status != code || HasCarriageReturn(e.text)) continue;
+
+        if (previous == 0) {
+            e.partner = lastChord != 0 ? lastChord : firstChord;
+        } else {
+            MidiEvent& p = song[previous];
+            // A chord goes to the nearer of the two syllables around it; a tie to the later one.
+            auto attach = [&](int32_t chord) {
+                const int64_t toPrevious = std::llabs(int64_t{p.time} - song[chord].time);
+                const int64_t toThis = std::llabs(int64_t{song[chord].time} - e.time);
+                (toPrevious < toThis ? p : e).partner = chord;
+            };
+            if (firstChord != 0) attach(firstChord);
+            if (lastChord != 0) attach(lastChord);
+            if (!p.text.empty() && p.text.back() != ' ' && p.text.back() != '-' &&
+                !(e.text.size() > 0 && e.text[0] == ' ')) {
+                p.data1 = 1;
+            }
+        }
+        previous = i;
+        firstChord = lastChord = 0;
+    }
+}
+
+}  // namespace corvane

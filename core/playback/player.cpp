@@ -1,0 +1,281 @@
+#include "core/playback/player.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/page/page_layout.h"
+#include "core/playback/clock.h"
+#include "core/playback/midi_out.h"
+#include "core/playback/mixer.h"
+#include "core/songstore/song.h"
+
+namespace corvane {
+
+namespace {
+
+int32_t RoundToInt32(double value) {
+    if (!(value == value)) return 0;  // not a number
+    const double rounded = std::nearbyint(value);  // halves to even
+    if (rounded >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (rounded <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(rounded);
+}
+
+std::string Trim(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+double LeadingNumber(const std::string& text) {
+    const char* begin = text.c_str();
+    while (*begin == ' ' || *begin == '\t') ++begin;
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(value)) return 0;
+    return value;
+}
+
+std::string PlainNumber(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+int32_t Player::EffectiveTempo() const {
+    return halfSpeed_ ? RoundToInt32(currentTempo_ / 2.0) : currentTempo_;
+}
+
+int32_t Player::MsToTicks(int64_t ms) const {
+    return RoundToInt32(static_cast<double>(ms) * song_.header().division / 60000.0 * EffectiveTempo());
+}
+
+int32_t Player::TicksToMs(int64_t ticks) const {
+    const double perMinute = static_cast<double>(EffectiveTempo()) * song_.header().division;
+    // A song without a usable tempo or division has every event due at once.
+    if (perMinute <= 0) return 0;
+    return RoundToInt32(static_cast<double>(ticks) / perMinute * 60000.0);
+}
+
+int32_t Player::StartTick(const std::string& startBar) const {
+    const std::string bar = Trim(startBar);
+    if (bar.empty()) return 0;
+    const SongHeader& h = song_.header();
+    return RoundToInt32((LeadingNumber(bar) - 1) * h.beatsPerBar * song_.TicksPerBeat());
+}
+
+int32_t Player::SongPosition() const {
+    const int64_t position = int64_t{baseTick_} + MsToTicks(static_cast<int32_t>(clock_.Now() - baseTime_));
+    return static_cast<int32_t>(std::clamp<int64_t>(position, 0, std::numeric_limits<int32_t>::max()));
+}
+
+void Player::SetHalfSpeed(bool half) {
+    if (half == halfSpeed_) return;
+    if (!isPlaying_ || playCursor_ <= 0) {
+        halfSpeed_ = half;
+        return;
+    }
+    // The song goes on from where it is now at the new speed: the time base moves here.
+    baseTick_ = SongPosition();
+    baseTime_ = clock_.Now();
+    halfSpeed_ = half;
+    dueOffset_ = TicksToMs(int64_t{song_[playCursor_].time} - baseTick_);
+}
+
+void Player::Advance(int32_t from) {
+    playCursor_ = song_[from].next;
+    if (playCursor_ > 0) dueOffset_ = TicksToMs(int64_t{song_[playCursor_].time} - baseTick_);
+}
+
+void Player::PlaySong() {
+    if (hooks.setMenusEnabled) hooks.setMenusEnabled(false);
+    page_.top = 0;
+    followLabel_ = 0;
+    followTime_ = 0;
+    dueOffset_ = 0;
+    isPlaying_ = true;
+    shownBar_ = -1;
+    for (int32_t n = 1; n <= page_.labelsUsed; ++n) page_.lblWord[n].tooltip.clear();
+    Call(hooks.pageChanged);
+    Call(hooks.setInitialSkipLine);
+    for (int channel = 0; channel < 16; ++channel) out_.MidiOut_ShortMsg(PitchBendCentre(channel));
+
+    const int32_t startTick = StartTick(hooks.startBar ? hooks.startBar() : std::string());
+    currentTempo_ = song_.header().tempoBpm;
+    // Walk to the start: only tempo changes before it count; nothing before it is sent.
+    int32_t cursor = SONG_LIST;
+    for (;;) {
+        const int32_t next = song_[cursor].next;
+        if (next == 0) break;
+        if (song_[cursor].status == kTempoEvent) currentTempo_ = song_[cursor].data1;
+        if (song_[next].time >= startTick) break;
+        cursor = next;
+    }
+    baseTick_ = startTick;
+    baseTime_ = clock_.Now();
+    Advance(cursor);
+    if (startTick > 0) mixer_.SendChannelVolumes(song_, out_);
+    Call(hooks.focusEditor);
+
+    while (playCursor_ > 0 && isPlaying_) {
+        while (isPlaying_ && Before(clock_.Now(), DueTime())) {
+            bool moving = false;
+            if (stepEachMillisecond) {
+                const int32_t ticksPerBar = song_.TicksPerBeat() * song_.header().beatsPerBar;
+                const int32_t bar = ticksPerBar > 0 ? SongPosition() / ticksPerBar + 1 : 1;
+                if (bar != shownBar_ && hooks.showBar) hooks.showBar(std::to_string(bar));
+                shownBar_ = bar;
+                moving = FollowPage();  // which lets the windows handle their events first
+            } else {
+                Call(hooks.yield);
+            }
+            const uint32_t now = clock_.Now();
+            if (isPlaying_ && Before(now, DueTime())) {
+                // Sleep to the event's time, or less while the page or the bar needs looking after.
+                uint32_t wake = DueTime();
+                if (stepEachMillisecond) {
+                    const uint32_t next = now + (moving ? kFollowIntervalMs : kIdleIntervalMs);
+                    if (Before(next, wake)) wake = next;
+                }
+                clock_.SleepUntil(wake);
+            }
+        }
+        if (static_cast<int32_t>(clock_.Now() - DueTime()) > kMaxLatenessMs) StopPlaying();
+        if (!isPlaying_) break;
+        MarkSung(playCursor_);
+        Handle(playCursor_);
+        PlayingCtrlsUpdate(playCursor_);
+        Advance(playCursor_);
+        Call(hooks.yield);
+    }
+    StopPlaying();
+}
+
+void Player::Handle(int32_t event) {
+    const MidiEvent& e = song_[event];
+    if (e.status == kTempoEvent) {
+        ApplyTempo(e.data1);
+    } else if (e.status == kSysExEvent) {
+        out_.MidiOut_SendHex(e.text);
+    } else if (e.status >= 128) {
+        out_.MidiOut_ShortMsg(static_cast<uint32_t>(e.status + e.data1 * 256 + e.data2 * 65536));
+    }
+}
+
+void Player::ApplyTempo(int tempo) {
+    if (tempo < 10 || tempo > 250) return;
+    currentTempo_ = tempo;
+    if (!isPlaying_) return;
+    // The time base moves to this event, now: lateness so far is absorbed.
+    baseTick_ = song_[playCursor_].time;
+    baseTime_ = clock_.Now();
+    dueOffset_ = 0;
+}
+
+void Player::StopPlaying() {
+    if (!isPlaying_) return;
+    isPlaying_ = false;
+    out_.AllChannelsOff();
+    for (int32_t n = 1; n <= page_.labelsUsed; ++n) page_.lblWord[n].colour = 0;
+    page_.top = 0;
+    Call(hooks.pageChanged);
+    if (hooks.showBar) hooks.showBar("");
+    FillScreen();
+    if (hooks.lyricsInserted && hooks.lyricsInserted()) Call(hooks.layoutPage);
+    if (hooks.setMenusEnabled) hooks.setMenusEnabled(true);
+}
+
+void Player::StopAndShowPosition() {
+    StopPlaying();
+    if (playCursor_ <= 0) return;
+    // The last labelled event before the one that was to come next.
+    const int32_t stopTime = song_[playCursor_].time;
+    for (int32_t i = song_[SONG_LIST].next; i != 0 && song_[i].time < stopTime; i = song_[i].next) {
+        if (song_[i].wordIndex > 0) followLabel_ = song_[i].wordIndex;
+    }
+    isPlaying_ = true;
+    FollowPage(false);
+    isPlaying_ = false;
+}
+
+void Player::MarkSung(int32_t event) {
+    const MidiEvent& e = song_[event];
+    if (e.wordIndex <= 0 || e.wordIndex > page_.labelsUsed || e.text.empty() || e.text[0] == '\r') return;
+    page_.lblWord[e.wordIndex].colour = kSungColour;
+    if (followTime_ < e.time) {
+        followLabel_ = e.wordIndex;
+        followTime_ = e.time;
+    }
+    if (hooks.labelChanged) hooks.labelChanged(e.wordIndex);
+}
+
+bool Player::FollowPage(bool letWindowsRun) {
+    if (letWindowsRun) Call(hooks.yield);
+    if (!isPlaying_ || followLabel_ == 0 || followLabel_ > page_.labelsUsed) {
+        following_ = false;
+        return false;
+    }
+    const PageLabel& last = page_.lblWord[page_.labelsUsed];
+    const PageLabel& f = page_.lblWord[followLabel_];
+    // Once the end of the lyrics and one more line are in view the page stays.
+    auto endInView = [&] { return page_.viewportHeight > last.top + 2 * last.height + page_.top; };
+    auto resting = [&] { return endInView() || f.top + page_.top <= f.height; };
+    if (endInView()) {
+        following_ = false;
+        return false;
+    }
+    const uint32_t now = clock_.Now();
+    if (now == lastFollowTick_) return !resting();
+    // One step for each millisecond since the last step (one after a pause), a few hundred at most.
+    const uint32_t elapsed = following_ ? now - lastFollowTick_ : 1;
+    const int steps = static_cast<int>(std::min<uint32_t>(elapsed, 300));
+    const int32_t before = page_.top;
+    for (int step = 0; step < steps && !endInView(); ++step) {
+        if (f.top + page_.top > f.height) page_.top -= 3;
+        if (f.top + page_.top + f.height > page_.viewportHeight) page_.top = f.height - f.top;
+    }
+    lastFollowTick_ = now;
+    following_ = true;
+    if (page_.top != before) Call(hooks.pageMoved);
+    return !resting();
+}
+
+void Player::PlayingCtrlsUpdate(int32_t event) {
+    if (event <= 0) return;
+    const MidiEvent& e = song_[event];
+    const int channel = e.status % 16;
+    if (e.status >= 176 && e.status <= 191 && e.data1 == 7) {
+        mixer_.channelVolumeEvent[static_cast<size_t>(channel)] = event;
+        if (hooks.showChannelVolume) hooks.showChannelVolume(channel);
+    } else if (e.status >= 192 && e.status <= 207 && channel != 9) {
+        if (hooks.setVoiceName) hooks.setVoiceName(channel, PatchName(patchNames_, e.data1));
+    }
+}
+
+void Player::FillScreen() {
+    mixer_.Clear();
+    const double bar = std::nearbyint(LeadingNumber(hooks.startBar ? hooks.startBar() : std::string()));
+    const double n = bar >= 2 ? bar - 1 : 1;
+    const SongHeader& h = song_.header();
+    const double limit = static_cast<double>(h.division) * 4 * h.beatsPerBar * n / h.beatUnit;
+    for (int32_t i = song_[SONG_LIST].next; i != 0 && !(song_[i].time > limit); i = song_[i].next) {
+        const MidiEvent& e = song_[i];
+        const int channel = e.status % 16;
+        if (e.status >= 176 && e.status <= 191 && e.data1 == 7) {
+            int32_t& entry = mixer_.channelVolumeEvent[static_cast<size_t>(channel)];
+            if (entry == 0) entry = i;
+        } else if (e.status >= 192 && e.status <= 207 && channel != 9) {
+            if (hooks.setVoiceName) hooks.setVoiceName(channel, PatchName(patchNames_, e.data1));
+        }
+    }
+    for (int channel = 0; channel < 16; ++channel) {
+        if (hooks.showChannelVolume) hooks.showChannelVolume(channel);
+    }
+}
+
+}  // namespace corvane

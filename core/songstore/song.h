@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// List heads: records 1 .. 99 of the pool. Events are records 100 and above.
+constexpr int32_t SONG_LIST = 1;
+constexpr int32_t CLIPBOARD_LIST = 97;
+constexpr int32_t UNDO_LIST = 98;
+constexpr int32_t FREE_LIST = 99;
+constexpr int32_t kLastHead = 99;
+
+// Event codes below 128 (128 .. 239 are MIDI channel status bytes).
+constexpr int16_t kListHeadStatus = -1;
+constexpr int16_t kTextEvent = 1;
+constexpr int16_t kLyricEvent = 5;
+constexpr int16_t kTempoEvent = 51;
+constexpr int16_t kSysExEvent = 99;
+constexpr int16_t kSequencerEvent = 127;
+
+constexpr int kTrackNameSlots = 100;
+
+struct MidiEvent {
+    int32_t prev = 0;
+    int32_t next = 0;
+    int32_t time = 0;
+    int16_t status = 0;
+    int16_t data1 = 0;
+    int16_t data2 = 0;
+    int32_t track = 0;
+    int32_t partner = 0;
+    int32_t wordIndex = 0;
+    std::string text;
+};
+
+struct SongHeader {
+    int32_t division = 480;
+    int32_t beatsPerBar = 4;
+    int32_t beatUnit = 4;
+    int32_t tempoBpm = 120;
+};
+
+// Calls the song makes into the windows that show it. Empty until a window fills them in.
+struct SongHooks {
+    std::function<void()> clearEditors;  // empty the lyrics editor and start bar, reset the caption
+    std::function<void()> layoutPage;    // lay the karaoke page out again
+};
+
+// The song being edited: the event pool with its lists (song, clipboard, undo, free records),
+// the song header and the song-wide values. Records never move once handed out, so an index
+// held anywhere stays valid while its record is in a list.
+class Song {
+public:
+    static constexpr int32_t kBlockSize = 1000;
+
+    Song();
+
+    // A record by its index, 1 .. Capacity().
+    MidiEvent& operator[](int32_t index) {
+        assert(index >= 1 && index <= Capacity());
+        return blocks_[static_cast<size_t>((index - 1) / kBlockSize)][static_cast<size_t>((index - 1) % kBlockSize)];
+    }
+    const MidiEvent& operator[](int32_t index) const {
+        assert(index >= 1 && index <= Capacity());
+        return blocks_[static_cast<size_t>((index - 1) / kBlockSize)][static_cast<size_t>((index - 1) % kBlockSize)];
+    }
+
+    int32_t Capacity() const { return static_cast<int32_t>(blocks_.size()) * kBlockSize; }
+    int32_t HighestIndex() const { return highestIndex_; }
+
+    // Links a new record after `after` and fills it; returns its index, or 0 for status -1.
+    int32_t InsertEvent(int32_t list, int32_t after, int32_t time, int status, int data1, int data2,
+                        std::string text, int32_t partner);
+    // A record filled as InsertEvent fills it but not yet in any list, for building a list
+    // in one go: every record made so must then be linked with AppendToList.
+    int32_t NewEvent(int32_t time, int status, int data1, int data2, std::string text, int32_t partner);
+    // Links records made by NewEvent, in the order given, at the end of the list `head`.
+    void AppendToList(int32_t head, const std::vector<int32_t>& records);
+    // Unlinks the record, gives it to the free list and moves the cursor to its former prev.
+    void DeleteEvent(int32_t& cursor);
+    void ClearList(int32_t head);
+    void ClearWordIndexes(int32_t first);
+    // The last record from `start` (0: the song head) whose time is not greater than `time`.
+    int32_t FindInsertPosition(int32_t time, int32_t start) const;
+
+    bool IsNoteOn(int32_t index) const;
+    bool IsNoteOff(int32_t index) const;
+
+    int32_t TicksPerBeat() const;
+    int32_t BarStartTick(int32_t bar) const;
+    int32_t BarOfTick(int32_t time) const;
+
+    // The clean-up after a file load: pairs notes, drops lone note-offs, closes hanging notes
+    // and keeps only the lyrics found in `fileLyricCode`, recoded to `lyricEventType`.
+    void NormaliseLoadedSong(int32_t head, int fileLyricCode);
+    void NewSong();
+    void MarkSongChanged() { songChanged = true; }
+
+    SongHeader& header() { return header_; }
+    const SongHeader& header() const { return header_; }
+
+    // Song-wide values.
+    bool songChanged = false;
+    int16_t lyricEventType = kLyricEvent;
+    int32_t currentTrack = 1;
+    std::array<std::string, kTrackNameSlots + 1> trackNames;  // slots 1 .. 100; slot 0 unused
+    int16_t fileFormat = 0;
+    int32_t trackCount = 0;
+    std::string MidiFile;
+    std::string undoCaption;
+    // The reader's running status is kept from one file to the next.
+    uint8_t runningStatus = 0;
+
+    SongHooks hooks;
+
+private:
+    void ResetPool();
+    int32_t TakeRecord();
+
+    std::vector<std::unique_ptr<MidiEvent[]>> blocks_;
+    int32_t highestIndex_ = kLastHead;
+    SongHeader header_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,364 @@
+#include "core/playback/player.h"
+
+#include <gtest/gtest.h>
+
+#include "core/page/fixed_text_measure.h"
+#include "core/page/page_layout.h"
+#include "core/playback/midi_out.h"
+#include "core/playback/mixer.h"
+#include "core/songstore/song.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/recording_midi_device.h"
+#include "tests/support/scripted_prompts.h"
+
+namespace corvane {
+
+// Places the page follower as playback would, without playing.
+struct PlayerTestAccess {
+    static void SetPlaying(Player& p, bool playing) { p.isPlaying_ = playing; }
+    static void Follow(Player& p, int32_t label) { p.followLabel_ = label; }
+};
+
+namespace {
+
+struct Timed {
+    uint32_t at;
+    SentMessage message;
+    bool operator==(const Timed&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Timed& t) {
+    return os << "{" << t.at << "ms " << std::hex << t.message.shortMessage << std::dec << (t.message.isLong ? " long" : "")
+              << "}";
+}
+
+// A song played in simulated time to a recording port, each message stamped with the clock.
+struct Bench {
+    Song song;
+    Page page;
+    RecordingDeviceLayer devices;
+    test::ScriptedPrompts prompts;
+    MidiOut out{devices, prompts};
+    Mixer mixer;
+    test::FakeClock clock;
+    PatchNames patches;
+    Player player{song, page, out, mixer, clock, patches};
+    std::string startBar;
+    std::vector<uint32_t> times;
+    std::vector<std::pair<int, std::string>> voiceNames;
+    std::vector<int> shownVolumes;
+
+    Bench() {
+        out.BuildMidiOutMenu();
+        devices.sent = [this] { times.push_back(clock.now); };
+        player.hooks.startBar = [this] { return startBar; };
+        player.hooks.setVoiceName = [this](int c, const std::string& name) { voiceNames.push_back({c, name}); };
+        player.hooks.showChannelVolume = [this](int c) { shownVolumes.push_back(c); };
+        patches[5] = "5=Electric Piano 2";
+        patches[73] = "73= Flute ";
+    }
+
+    int32_t Add(int32_t time, int status, int data1 = 0, int data2 = 0, std::string text = {}) {
+        const int32_t at = song.FindInsertPosition(time, SONG_LIST);
+        return song.InsertEvent(SONG_LIST, at, time, status, data1, data2, std::move(text), 0);
+    }
+
+    // The messages of the song itself: after the pitch-bend centres of the start, before the
+    // channel resets of the stop.
+    std::vector<Timed> Played() const {
+        std::vector<Timed> out;
+        const size_t first = 16, last = devices.log.size() - 64;
+        for (size_t i = first; i < last; ++i) out.push_back({times[i], devices.log[i]});
+        return out;
+    }
+};
+
+TEST(Player, AnEmptySongStopsAtOnceAndResetsTheChannels) {
+    Bench b;
+    b.player.PlaySong();
+    EXPECT_FALSE(b.player.IsPlaying());
+    ASSERT_EQ(b.devices.log.size(), 16u + 64u);
+    EXPECT_EQ(b.devices.log[0], Short(0xE0, 0, 64));
+    EXPECT_EQ(b.devices.log[16], Short(0xB0, 123, 0));
+    EXPECT_EQ(b.devices.log.back(), Short(0xEF, 0, 64));
+}
+
+TEST(Player, PlaysEventsAtTheirTimesAndFollowsTempoChanges) {
+    Bench b;
+    b.clock.now = 1000;
+    b.Add(0, 0x90, 60, 100);
+    b.Add(480, 0x80, 60, 0);                  // one beat at 120: 500 ms
+    b.Add(480, kTempoEvent, 60);             // from here 60 per minute
+    b.Add(960, 0x90, 62, 100);               // one more beat: 1000 ms later
+    b.Add(960, kSysExEvent, 0, 0, "F0 7E 7F 09 01 F7 ");
+    b.Add(1200, kTempoEvent, 300);           // out of range while playing: ignored
+    b.Add(1440, 0x80, 62, 0);
+    b.player.PlaySong();
+    const std::vector<Timed> expected = {
+        {1000, Short(0x90, 60, 100)},
+        {1500, Short(0x80, 60, 0)},
+        {2500, Short(0x90, 62, 100)},
+        {2500, Long({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
+        {3500, Short(0x80, 62, 0)},
+    };
+    EXPECT_EQ(b.Played(), expected);
+    EXPECT_EQ(b.player.CurrentTempo(), 60);
+}
+
+TEST(Player, StartingFromABarSendsTheVolumesButNotEarlierPrograms) {
+    Bench b;
+    b.Add(0, 0xC0, 5);
+    b.Add(0, 0xB0, 7, 90);
+    b.Add(100, kTempoEvent, 300);  // before the start: taken as the starting tempo, out of range or not
+    b.Add(3840, 0x90, 64, 100);
+    b.Add(3840 + 480, 0x80, 64, 0);
+    b.startBar = "3";
+    b.player.FillScreen();
+    EXPECT_EQ(b.player.StartTick("3"), 3840);
+    b.player.PlaySong();
+    const std::vector<Timed> expected = {
+        {0, Short(0xB0, 7, 90)},
+        {0, Short(0x90, 64, 100)},
+        {200, Short(0x80, 64, 0)},  // 480 ticks at 300 per minute
+    };
+    EXPECT_EQ(b.Played(), expected);
+}
+
+TEST(Player, TempoAndHalfSpeedArithmetic) {
+    struct Case {
+        int32_t tempo;
+        bool half;
+        int32_t effective;
+        int32_t msOfABeat;
+    } const cases[] = {
+        {120, false, 120, 500}, {120, true, 60, 1000}, {121, true, 60, 1000}, {123, true, 62, 968}, {250, false, 250, 240},
+    };
+    for (const Case& k : cases) {
+        Bench b;
+        b.player.ApplyTempo(k.tempo);
+        b.player.SetHalfSpeed(k.half);
+        EXPECT_EQ(b.player.EffectiveTempo(), k.effective) << k.tempo;
+        EXPECT_EQ(b.player.TicksToMs(480), k.msOfABeat) << k.tempo;
+        EXPECT_EQ(b.player.MsToTicks(k.msOfABeat), 480) << k.tempo;
+    }
+    Bench b;
+    b.song.header().division = 0;
+    EXPECT_EQ(b.player.TicksToMs(480), 0) << "a song without a division plays everything at once";
+    b.song.header().division = 480;
+    struct Bar {
+        std::string text;
+        int32_t tick;
+    } const bars[] = {{"", 0}, {"  ", 0}, {"1", 0}, {"2", 1920}, {"2.5", 2880}, {" 3 ", 3840}};
+    for (const Bar& k : bars) EXPECT_EQ(b.player.StartTick(k.text), k.tick) << "'" << k.text << "'";
+}
+
+TEST(Player, HalfSpeedTakesEffectAtOnceFromWhereTheSongIs) {
+    struct Case {
+        const char* name;
+        bool startHalf;
+        uint32_t switchAt;
+        std::vector<uint32_t> times;
+    } const cases[] = {
+        // At 700 ms the song stands at tick 672; the 288 ticks to the next note take 600 ms at 60.
+        {"checked while playing", false, 700, {0, 500, 1300, 2300}},
+        // At 1500 ms at half speed the song stands at tick 720; 240 ticks take 250 ms at 120.
+        {"cleared while playing", true, 1500, {0, 1000, 1750, 2250}},
+        {"never switched", false, 0, {0, 500, 1000, 1500}},
+    };
+    for (const Case& k : cases) {
+        Bench b;
+        b.Add(0, 0x90, 60, 100);
+        b.Add(480, 0x80, 60, 0);
+        b.Add(960, 0x90, 62, 100);
+        b.Add(1440, 0x80, 62, 0);
+        b.player.SetHalfSpeed(k.startHalf);
+        bool switched = k.switchAt == 0;
+        b.clock.onSleep = [&](uint32_t now) {
+            if (switched || now < k.switchAt) return;
+            switched = true;
+            b.player.SetHalfSpeed(!k.startHalf);
+        };
+        b.player.PlaySong();
+        std::vector<uint32_t> times;
+        for (const Timed& t : b.Played()) times.push_back(t.at);
+        EXPECT_EQ(times, k.times) << k.name;
+    }
+}
+
+TEST(Player, MoreThanThreeSecondsLateStops) {
+    Bench b;
+    b.Add(0, 0x90, 60, 100);
+    b.Add(480, 0x80, 60, 0);
+    b.Add(960, 0x90, 62, 100);
+    bool stalled = false;
+    b.clock.onSleep = [&](uint32_t now) {
+        if (now < 400 || stalled) return;
+        stalled = true;
+        b.clock.now += 3200;  // the window was held while the song should have played on
+    };
+    b.player.PlaySong();
+    EXPECT_FALSE(b.player.IsPlaying());
+    EXPECT_EQ(b.Played(), (std::vector<Timed>{{0, Short(0x90, 60, 100)}})) << "nothing after the stall";
+
+    Bench c;
+    c.Add(0, 0x90, 60, 100);
+    c.Add(480, 0x80, 60, 0);
+    bool late = false;
+    c.clock.onSleep = [&](uint32_t now) {
+        if (now < 400 || late) return;
+        late = true;
+        c.clock.now += 2500;  // late, but not by more than 3 seconds
+    };
+    c.player.PlaySong();
+    ASSERT_EQ(c.Played().size(), 2u);
+    EXPECT_GT(c.Played()[1].at, 2500u);
+}
+
+TEST(Player, PlaysAcrossAWrapOfTheClock) {
+    Bench b;
+    b.clock.now = 0xFFFFFF00;
+    b.Add(0, 0x90, 60, 100);
+    b.Add(480, 0x80, 60, 0);
+    b.player.PlaySong();
+    EXPECT_EQ(b.Played(), (std::vector<Timed>{{0xFFFFFF00, Short(0x90, 60, 100)}, {0x000000F4, Short(0x80, 60, 0)}}));
+}
+
+TEST(Player, TheMixerFollowsVolumeAndProgramChanges) {
+    Bench b;
+    b.Add(0, 0xC0, 5);
+    b.Add(0, 0xC9, 5);  // drums keep their name
+    b.Add(0, 0xB0, 7, 90);
+    b.Add(0, 0xB0, 7, 70);  // only the first volume counts at the start
+    b.Add(100, 0xB9, 7, 50);
+    b.Add(3000, 0xC0, 73);  // after the first bar
+    const int32_t laterVolume = b.Add(3000, 0xB0, 7, 30);
+    b.player.FillScreen();
+    EXPECT_EQ(b.voiceNames, (std::vector<std::pair<int, std::string>>{{0, "Electric Piano 2"}}));
+    EXPECT_EQ(b.song[b.mixer.channelVolumeEvent[0]].data2, 90);
+    EXPECT_EQ(b.song[b.mixer.channelVolumeEvent[9]].data2, 50);
+    EXPECT_EQ(b.shownVolumes.size(), 16u);
+
+    b.voiceNames.clear();
+    b.shownVolumes.clear();
+    b.player.PlaySong();
+    // While playing each volume and program change moves the mixer; the stop shows the start again.
+    EXPECT_EQ(b.voiceNames, (std::vector<std::pair<int, std::string>>{
+                                {0, "Electric Piano 2"}, {0, "Flute"}, {0, "Electric Piano 2"}}));
+    EXPECT_EQ(std::vector<int>(b.shownVolumes.begin(), b.shownVolumes.begin() + 4), (std::vector<int>{0, 0, 9, 0}));
+    EXPECT_NE(b.mixer.channelVolumeEvent[0], laterVolume) << "the stop brings back the start's volumes";
+}
+
+// The page while a song plays: 100-twip characters, lines of 450, a viewport of 900.
+struct PageBench : Bench {
+    FixedTextMeasure measure{100, 450};
+    PageBench() {
+        page.viewportWidth = 2000;
+        page.viewportHeight = 900;
+    }
+    void Layout(int mode = kModeWords) {
+        page.displayMode = mode;
+        LayoutLyricsPage(song, page, measure, false);
+    }
+};
+
+TEST(PlayerPage, SungSyllablesTurnRedButLineBreaksAndChordsAboveWordsDoNot) {
+    PageBench b;
+    b.Add(0, kSequencerEvent, 0, 0, "43 7B 01 31 00 7F 7F ");
+    b.Add(0, kLyricEvent, 0, 0, "one ");
+    b.Add(100, kLyricEvent, 0, 0, "\r");
+    const int32_t two = b.Add(200, kLyricEvent, 0, 0, "two ");
+    b.Layout(kModeChordsAndLyrics);
+    std::vector<std::vector<uint32_t>> colours;
+    auto keep = [&] {
+        std::vector<uint32_t> now;
+        for (int32_t n = 1; n <= b.page.labelsUsed; ++n) now.push_back(b.page.lblWord[n].colour);
+        colours.push_back(now);
+    };
+    b.player.hooks.pageChanged = keep;
+    b.player.hooks.labelChanged = [&](int32_t) { keep(); };
+    b.player.PlaySong();
+    const uint32_t red = Player::kSungColour, blue = DefaultChordsFont().colour;
+    // Labels: 1 "one", 2 its chord, 3 the line break, 4 "two".
+    EXPECT_NE(std::find(colours.begin(), colours.end(), std::vector<uint32_t>{red, blue, 0, red}), colours.end());
+    EXPECT_EQ(colours.back(), (std::vector<uint32_t>{0, 0, 0, 0})) << "every label is black after the stop";
+    EXPECT_EQ(b.player.FollowLabel(), b.song[two].wordIndex);
+    EXPECT_EQ(b.player.FollowTime(), 200);
+}
+
+TEST(PlayerPage, FollowPageJumpsToALineBelowTheViewAndCreepsTowardsTheTop) {
+    PageBench b;
+    b.page.viewportHeight = 1350;
+    for (int line = 0; line < 10; ++line) {
+        b.Add(line * 480, kLyricEvent, 0, 0, "word" + std::to_string(line) + " ");
+        b.Add(line * 480, kLyricEvent, 0, 0, "\r");
+    }
+    b.Layout();  // word k is label 2k + 1, at top 450 k
+    PlayerTestAccess::SetPlaying(b.player, true);
+    PlayerTestAccess::Follow(b.player, 9);  // line 4, below the view
+    b.clock.now = 10;
+    b.player.FollowPage();
+    EXPECT_EQ(b.page.top, -1350) << "it jumps to one line below the top";
+    b.player.FollowPage();
+    b.clock.now = 11;
+    b.player.FollowPage();
+    EXPECT_EQ(b.page.top, -1350) << "one line below the top it stays";
+    PlayerTestAccess::Follow(b.player, 11);  // line 5, two lines down in the view
+    for (uint32_t t = 12; t < 22; ++t) {
+        b.clock.now = t;
+        b.player.FollowPage();
+        b.player.FollowPage();
+    }
+    EXPECT_EQ(b.page.top, -1380) << "it creeps 3 twips per millisecond of the clock";
+    b.clock.now = 31;
+    EXPECT_TRUE(b.player.FollowPage()) << "still on its way";
+    EXPECT_EQ(b.page.top, -1410) << "ten milliseconds later, ten steps at once";
+    PlayerTestAccess::SetPlaying(b.player, false);
+    b.clock.now = 40;
+    b.player.FollowPage();
+    EXPECT_EQ(b.page.top, -1410) << "not while nothing plays";
+}
+
+TEST(PlayerPage, StoppingWithTheButtonShowsWhereTheSongWas) {
+    PageBench b;
+    for (int line = 0; line < 10; ++line) {
+        b.Add(line * 960 + 10, kLyricEvent, 0, 0, "word" + std::to_string(line) + " ");
+        b.Add(line * 960 + 10, kLyricEvent, 0, 0, "\r");
+    }
+    b.Layout();
+    b.clock.onSleep = [&b](uint32_t now) {
+        if (now >= 6000 && b.player.IsPlaying()) b.player.StopAndShowPosition();
+    };
+    b.player.PlaySong();
+    EXPECT_FALSE(b.player.IsPlaying());
+    // At 6 s (bar 7 of 1 s bars, tick 11520) the last labelled event before the next one is line 6's.
+    EXPECT_EQ(b.player.FollowLabel(), 12);
+    EXPECT_EQ(b.page.top, b.page.lblWord[12].height - b.page.lblWord[12].top);
+}
+
+TEST(PlayerPage, ASongWithoutLyricsNeverMovesThePage) {
+    PageBench b;
+    b.Add(0, 0x90, 60, 100);
+    b.Add(4800, 0x80, 60, 0);
+    b.Layout();
+    int moves = 0;
+    b.player.hooks.pageMoved = [&] { ++moves; };
+    b.player.PlaySong();
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(b.player.FollowLabel(), 0);
+}
+
+TEST(PlayerNumbers, LeadingNumberAndPlainNumber) {
+    struct Case {
+        std::string text;
+        double value;
+        std::string plain;
+    } const cases[] = {
+        {"12", 12, "12"}, {" 3.5 bars", 3.5, "3.5"}, {"", 0, "0"}, {"abc", 0, "0"}, {"12000", 12000, "12000"}, {"-4", -4, "-4"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_DOUBLE_EQ(LeadingNumber(k.text), k.value) << k.text;
+        EXPECT_EQ(PlainNumber(LeadingNumber(k.text)), k.plain) << k.text;
+    }
+}
+
+}  // namespace
+}  // namespace corvane

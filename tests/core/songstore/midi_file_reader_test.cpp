@@ -1,0 +1,359 @@
+#include "core/songstore/midi_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/songstore/song.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/song_view.h"
+
+namespace corvane {
+namespace {
+
+using namespace test;  // NOLINT: the byte builders read as a small language here
+
+struct Loaded {
+    bool ok;
+    std::vector<EventView> events;
+    std::vector<std::string> messages;
+};
+
+Loaded Load(Song& song, const Bytes& file, const std::string& name = "song.mid") {
+    ScriptedPrompts prompts;
+    const bool ok = ReadSongBytes(song, name, file.data(), file.size(), prompts);
+    return {ok, Events(song), prompts.messages};
+}
+
+Loaded Load(const Bytes& file) {
+    Song song;
+    return Load(song, file);
+}
+
+std::vector<std::string> Texts(const std::vector<EventView>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events) out.push_back(e.text);
+    return out;
+}
+
+TEST(MidiFileReader, MergesTracksInTimeOrderStampingTrackNumbers) {
+    Song song;
+    const Bytes file = Smf(1, 96,
+                           {Track({Meta(0, 0x03, "Tempo map"), Meta(0, 0x51, Be(500000, 3)),
+                                   Meta(96, 0x51, Be(400000, 3)), EndOfTrack()}),
+                            Track({Meta(0, 0x03, "Melody"), Ev(0, {0xC0, 0x05}), Ev(0, {0x90, 0x3C, 0x64}),
+                                   Ev(96, {0x3C, 0x00}), EndOfTrack()})});
+    const Loaded r = Load(song, file);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(song.header().division, 96);
+    EXPECT_EQ(song.header().tempoBpm, 120);
+    EXPECT_EQ(song.fileFormat, 1);
+    EXPECT_EQ(song.trackCount, 2);
+    EXPECT_EQ(song.trackNames[1], "Tempo map");
+    EXPECT_EQ(song.trackNames[2], "Melody");
+    EXPECT_EQ(song.currentTrack, 1);
+    const std::vector<EventView> expected = {
+        {101, 0, 0xC0, 5, 0, 2, 0, ""},           // program change: one data byte
+        {102, 0, 0x90, 0x3C, 0x64, 2, 103, ""},
+        {100, 96, kTempoEvent, 150, 0, 1, 0, ""},  // the second tempo, before track 2's events at 96
+        {103, 96, 0x90, 0x3C, 0x00, 2, 102, ""},   // running status; velocity 0 ends the note
+    };
+    EXPECT_EQ(r.events, expected);
+}
+
+TEST(MidiFileReader, TimeSignatureAndTempoGoToTheHeader) {
+    struct Case {
+        Bytes events;
+        int32_t beatsPerBar, beatUnit, tempoBpm;
+        std::vector<int> tempoEvents;
+    } const cases[] = {
+        {Meta(0, 0x58, Bytes{6, 3, 24, 8}), 6, 8, 120, {}},
+        {Meta(0, 0x58, Bytes{3, 2}) + Meta(10, 0x58, Bytes{2, 1, 24, 8}), 2, 2, 120, {}},  // the last one wins
+        {Meta(0, 0x58, Bytes{5}), 4, 4, 120, {}},             // too short to hold a signature: ignored
+        {Meta(0, 0x58, Bytes{4, 200}), 4, 4, 120, {}},        // a denominator beyond any note value: ignored
+        {Meta(0, 0x51, Be(600000, 3)), 4, 4, 100, {}},
+        {Meta(0, 0x51, Be(6000001, 3)) + Meta(0, 0x51, Be(500000, 3)), 4, 4, 10, {120}},  // tempo 10: kept
+        {Meta(0, 0x51, Be(7000000, 3)) + Meta(0, 0x51, Be(500000, 3)), 4, 4, 120, {120}},  // 9 counts as first
+        {Meta(0, 0x51, Bytes{}) + Meta(0, 0x51, Be(400000, 3)), 4, 4, 120, {150}},         // 0: counts as first
+        {Meta(0, 0x51, Be(0, 3)) + Meta(0, 0x51, Be(250000, 3)), 4, 4, 120, {240}},
+        {Meta(0, 0x51, Be(500000, 3)) + Meta(0, 0x51, Be(1, 3)), 4, 4, 120, {32767}},     // capped to fit
+        {Meta(0, 0x51, Bytes(9, 0xFF)), 4, 4, 120, {}},        // far too slow to keep
+    };
+    for (const Case& k : cases) {
+        Song song;
+        const Loaded r = Load(song, Smf(0, 480, {Track({k.events, EndOfTrack()})}));
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(song.header().beatsPerBar, k.beatsPerBar);
+        EXPECT_EQ(song.header().beatUnit, k.beatUnit);
+        EXPECT_EQ(song.header().tempoBpm, k.tempoBpm);
+        std::vector<int> tempos;
+        for (const auto& e : r.events) {
+            EXPECT_EQ(e.status, kTempoEvent);
+            tempos.push_back(e.data1);
+        }
+        EXPECT_EQ(tempos, k.tempoEvents);
+        EXPECT_TRUE(r.messages.empty());
+    }
+}
+
+TEST(MidiFileReader, SystemExclusiveAndSequencerDataBecomeHexText) {
+    struct Case {
+        Bytes event;
+        int status;
+        std::string text;
+    } const cases[] = {
+        {Ev(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}), kSysExEvent, "F0 7E 7F 09 01 F7 "},
+        {Ev(0, {0xF7, 0x02, 0x43, 0xF7}), kSysExEvent, "F0 43 F7 "},
+        {Ev(0, {0xF0, 0x00}), kSysExEvent, "F0 "},
+        {Meta(0, 0x7F, Bytes{0x43, 0x7B, 0x01, 0x00}), kSequencerEvent, "43 7B 01 00 "},
+        {Meta(0, 0x7F, Bytes{}), kSequencerEvent, ""},
+    };
+    for (const Case& k : cases) {
+        const Loaded r = Load(Smf(0, 480, {Track({k.event, EndOfTrack()})}));
+        ASSERT_EQ(r.events.size(), 1u);
+        EXPECT_EQ(r.events[0].status, k.status);
+        EXPECT_EQ(r.events[0].text, k.text);
+        EXPECT_EQ(r.events[0].data1, 0);
+    }
+}
+
+TEST(MidiFileReader, LineBreakMarksAreSplitOffLyrics) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> events;
+    } const cases[] = {
+        {"\\Twin", {"\r", "Twin"}},
+        {"star\r", {"star", "\r"}},
+        {"/", {"\r"}},
+        {"/Up a/", {"\r", "Up a", "\r"}},
+        {"/\r", {"\r", "", "\r"}},
+        {"kle ", {"kle "}},
+        {"a/b", {"a/b"}},
+    };
+    for (const Case& k : cases) {
+        const Loaded r = Load(Smf(0, 480, {Track({Meta(10, 0x05, k.text), EndOfTrack()})}));
+        EXPECT_EQ(Texts(r.events), k.events) << k.text;
+        for (const auto& e : r.events) EXPECT_EQ(e.time, 10);
+    }
+}
+
+TEST(MidiFileReader, TheCountsOfTextAndLyricEventsDecideWhichAreLyrics) {
+    struct Case {
+        int texts, lyrics, setting;
+        int keptStatus;
+        std::string keptKind;
+    } const cases[] = {
+        {200, 0, kLyricEvent, kLyricEvent, "t"},  // text events are the lyrics, recoded to the setting
+        {200, 0, kTextEvent, kTextEvent, "t"},
+        {5, 30, kTextEvent, kTextEvent, "l"},
+        {5, 10, kLyricEvent, kLyricEvent, "l"},   // neither count above 20: the setting decides
+        {5, 10, kTextEvent, kTextEvent, "t"},
+        {25, 25, kLyricEvent, kLyricEvent, "l"},  // equal counts: the setting decides
+        {21, 22, kTextEvent, kTextEvent, "l"},
+    };
+    for (const Case& k : cases) {
+        Bytes events;
+        for (int i = 0; i < k.texts; ++i) events.insert(events.end(), {0x01, 0xFF, 0x01, 0x01, 't'});
+        for (int i = 0; i < k.lyrics; ++i) events.insert(events.end(), {0x01, 0xFF, 0x05, 0x01, 'l'});
+        events = events + Meta(0, 0x01, Bytes{}) + Meta(0, 0x05, Bytes{});  // empty ones are not counted
+        Song song;
+        song.lyricEventType = static_cast<int16_t>(k.setting);
+        const Loaded r = Load(song, Smf(0, 480, {Track({events, EndOfTrack()})}));
+        const size_t expectedCount = k.keptKind == "t" ? k.texts : k.lyrics;
+        ASSERT_EQ(r.events.size(), expectedCount) << k.texts << "/" << k.lyrics;
+        for (const auto& e : r.events) {
+            EXPECT_EQ(e.status, k.keptStatus);
+            EXPECT_EQ(e.text, k.keptKind);
+        }
+    }
+}
+
+TEST(MidiFileReader, ChunksBeforeATrackAreSkipped) {
+    const Bytes melody = Ev(0, {0x90, 0x40, 0x50}) + Ev(10, {0x80, 0x40, 0x00});
+    struct Case {
+        const char* name;
+        Bytes file;
+    } const cases[] = {
+        {"a 12-byte chunk", Header(0, 1, 480) + Chunk("XFIH", Bytes(12, 0x55)) + Chunk("MTrk", melody)},
+        {"a header longer than 6", Chunk("MThd", Be(0, 2) + Be(1, 2) + Be(480, 2) + Bytes{9, 9}) +
+                                       Chunk("MTrk", melody)},
+        // After a chunk of length 0 the next four bytes are the track's length, whatever came first.
+        {"a 0-byte chunk", Header(0, 1, 480) + Chunk("JUNK", {}) + Be(static_cast<uint32_t>(melody.size()), 4) + melody},
+    };
+    for (const Case& k : cases) {
+        const Loaded r = Load(k.file);
+        EXPECT_TRUE(r.messages.empty()) << k.name;
+        ASSERT_EQ(r.events.size(), 2u) << k.name;
+        EXPECT_EQ(r.events[1].time, 10);
+        EXPECT_EQ(r.events[0].partner, r.events[1].index);
+    }
+}
+
+TEST(MidiFileReader, RunningStatusCarriesOverMetaAndSysExAndIntoTheNextTrack) {
+    const Loaded r = Load(Smf(1, 480, {Track({Ev(0, {0x91, 0x30, 0x40}), Meta(0, 0x01, "x"),
+                                              Ev(0, {0xF0, 0x01, 0xF7}), Ev(5, {0x30, 0x00})}),
+                                       Track({Ev(7, {0x32, 0x41}), Ev(1, {0x32, 0x00})})}));
+    ASSERT_EQ(r.events.size(), 5u);
+    EXPECT_EQ(r.events[2].status, 0x91);
+    EXPECT_EQ(r.events[2].time, 5);
+    EXPECT_EQ(r.events[3].status, 0x91);
+    EXPECT_EQ(r.events[3].track, 2);
+    EXPECT_EQ(r.events[3].data1, 0x32);
+}
+
+TEST(MidiFileReader, AnEventCrossingTheTrackEndIsReadWhole) {
+    // The track's length ends inside the note-on; the event is still read whole and the
+    // following chunk is found after it.
+    const Bytes first = Ev(0, {0x90, 0x40, 0x50});
+    const Bytes second = Ev(3, {0x90, 0x40, 0x00});
+    const Loaded r = Load(Header(1, 2, 480) + Text("MTrk") + Be(2, 4) + first + Chunk("MTrk", second));
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.events[0].track, 1);
+    EXPECT_EQ(r.events[1].track, 2);
+}
+
+TEST(MidiFileReader, RefusedFilesLeaveAnEmptySongAndSaySo) {
+    struct Case {
+        Bytes file;
+        std::string message;
+    } const cases[] = {
+        {Text("RIFF....RMIDdata"), "/music/x.mid is not a standard midifile."},
+        {Text("MTh"), "/music/x.mid is not a standard midifile."},
+        {{}, "/music/x.mid is not a standard midifile."},
+        {Header(2, 1, 480) + Track({EndOfTrack()}), "Only midi file types 0 and 1 are supported."},
+        {Header(0x102, 1, 480) + Track({EndOfTrack()}), "Only midi file types 0 and 1 are supported."},
+        {Header(1, 1, 0xE728) + Track({EndOfTrack()}), "Only midifiles with metrical time resolution 1 are supported."},
+    };
+    for (const Case& k : cases) {
+        Song song;
+        Load(song, Smf(0, 480, {Track({Ev(0, {0x90, 0x40, 0x50}), EndOfTrack()})}));
+        song.fileFormat = 1;
+        song.trackCount = 1;
+        const Loaded r = Load(song, k.file, "/music/x.mid");
+        EXPECT_FALSE(r.ok) << k.message;
+        EXPECT_TRUE(r.events.empty()) << k.message;
+        EXPECT_EQ(r.messages, std::vector<std::string>{k.message});
+        EXPECT_EQ(song.fileFormat, 1);
+    }
+}
+
+TEST(MidiFileReader, AMissingFileChangesNothingAndShowsNothing) {
+    Song song;
+    Load(song, Smf(0, 480, {Track({Ev(0, {0x90, 0x40, 0x50}), EndOfTrack()})}));
+    const auto before = Events(song);
+    ScriptedPrompts prompts;
+    EXPECT_FALSE(ReadSongFile(song, "/nonexistent/folder/song.kar", prompts));
+    EXPECT_FALSE(ReadSongFile(song, "   ", prompts));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(Events(song), before);
+}
+
+TEST(MidiFileReader, ReadsFromDiskThroughItsBufferAndLaysThePageOut) {
+    // Large enough to need many refills of the read buffer.
+    Bytes events;
+    for (int i = 0; i < 40000; ++i) events.insert(events.end(), {0x01, 0x90, 0x40, 0x50, 0x01, 0x80, 0x40, 0x00});
+    const Bytes file = Smf(0, 480, {Track({events, Meta(0, 0x05, "end"), EndOfTrack()})});
+    const std::string path = (std::filesystem::temp_directory_path() / "corvane-reader-test.mid").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+
+    Song song;
+    int laidOut = 0;
+    song.hooks.layoutPage = [&] { ++laidOut; };
+    song.songChanged = true;
+    ScriptedPrompts prompts;
+    ASSERT_TRUE(ReadSongFile(song, path, prompts));
+    std::filesystem::remove(path);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(laidOut, 1);
+    EXPECT_FALSE(song.songChanged);
+    const auto loaded = Events(song);
+    ASSERT_EQ(loaded.size(), 80001u);
+    EXPECT_EQ(loaded.back().text, "end");
+    EXPECT_EQ(loaded.back().time, 80000);
+}
+
+// Files that end early keep every complete event and finish the load with one message.
+TEST(MidiFileReader, DamagedFilesKeepWhatWasReadAndSaySo) {
+    const Bytes whole = Smf(0, 96, {Track({Ev(0, {0x90, 0x40, 0x50}), Meta(0, 0x05, "hello"),
+                                           Ev(10, {0xF0, 0x03, 0x01, 0x02, 0xF7}), Ev(20, {0x80, 0x40, 0x00}),
+                                           EndOfTrack()})});
+    const std::string damaged = "song.mid is damaged: the file ends before its data does. "
+                                "The song holds what was read before the end.";
+    struct Case {
+        const char* name;
+        Bytes file;
+        size_t events;  // complete events kept, after the clean-up
+    } const cases[] = {
+        {"inside the header", Bytes(whole.begin(), whole.begin() + 11), 0},
+        {"after the header", Bytes(whole.begin(), whole.begin() + 14), 0},
+        {"inside the track length", Bytes(whole.begin(), whole.begin() + 20), 0},
+        {"inside the first note", Bytes(whole.begin(), whole.begin() + 24), 0},
+        {"inside the lyric", Bytes(whole.begin(), whole.begin() + 30), 2},  // the note is closed at its own time
+        {"inside the sysex", Bytes(whole.begin(), whole.begin() + 38), 3},
+        {"inside the note-off", Bytes(whole.begin(), whole.begin() + 43), 4},
+        {"before end of track", Bytes(whole.begin(), whole.end() - 4), 4},
+        {"more tracks announced than held",
+         Header(1, 3, 96) + Track({Ev(0, {0x90, 0x40, 0x50}), Ev(5, {0x80, 0x40, 0x00})}), 2},
+        {"a skipped chunk longer than the file", Header(0, 1, 96) + Text("JUNK") + Be(0xFFFFFFF0, 4) + Bytes(10, 0), 0},
+        {"a sysex longer than the file", Header(0, 1, 96) + Text("MTrk") + Be(100, 4) +
+                                              Ev(0, {0xF0, 0x8F, 0xFF, 0xFF, 0x7F, 0x01}), 0},
+        {"a meta event longer than the file", Header(0, 1, 96) + Text("MTrk") + Be(100, 4) +
+                                                   Ev(0, {0x90, 0x40, 0x50}) + Bytes{0, 0xFF, 0x05, 0x8F, 0xFF, 0xFF, 0x7F, 'a'}, 2},
+        {"a track length beyond the file", Header(0, 1, 96) + Text("MTrk") + Be(0xFFFFFFFF, 4) +
+                                                Ev(0, {0x90, 0x40, 0x50}) + Ev(4, {0x80, 0x40, 0}), 2},
+    };
+    for (const Case& k : cases) {
+        Song song;
+        const Loaded r = Load(song, k.file);
+        EXPECT_TRUE(r.ok) << k.name;
+        EXPECT_EQ(r.events.size(), k.events) << k.name;
+        EXPECT_EQ(r.messages, std::vector<std::string>{damaged}) << k.name;
+        EXPECT_EQ(song.currentTrack, 1) << k.name;
+        for (const auto& e : r.events) {
+            if (song.IsNoteOn(e.index)) {
+                EXPECT_NE(e.partner, 0) << k.name << ": notes are paired or closed";
+            }
+        }
+    }
+}
+
+TEST(MidiFileReader, OddButCompleteDataIsReadSafely) {
+    struct Case {
+        const char* name;
+        Bytes events;
+        std::vector<EventView> expected;
+    } const cases[] = {
+        // A delta time that does not fit in 31 bits reads as 0.
+        {"oversized delta", Bytes{0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0xC1, 0x07}, {{100, 0, 0xC1, 7, 0, 1, 0, ""}}},
+        {"long but small delta", Bytes{0x80, 0x80, 0x80, 0x80, 0x80, 0x05, 0xC1, 0x07}, {{100, 5, 0xC1, 7, 0, 1, 0, ""}}},
+        {"delta times add up", Ev(0x0FFFFFFF, {0xC1, 1}) + Ev(0x0FFFFFFF, {0xC1, 2}),
+         {{100, 0x0FFFFFFF, 0xC1, 1, 0, 1, 0, ""}, {101, 0x1FFFFFFE, 0xC1, 2, 0, 1, 0, ""}}},
+        {"markers and other meta events", Meta(0, 0x06, "mark") + Meta(0, 0x21, Bytes{0}) +
+                                                               Meta(0, 0x03, Bytes{}), {}},
+    };
+    for (const Case& k : cases) {
+        const Loaded r = Load(Smf(0, 96, {Track({k.events, EndOfTrack()})}));
+        EXPECT_TRUE(r.ok) << k.name;
+        EXPECT_TRUE(r.messages.empty()) << k.name;
+        EXPECT_EQ(r.events, k.expected) << k.name;
+    }
+}
+
+TEST(MidiFileReader, TrackNamesAboveOneHundredShareTheLastSlot) {
+    Bytes file = Header(1, 102, 96);
+    for (int t = 1; t <= 102; ++t) file = file + Track({Meta(0, 0x03, "T" + std::to_string(t)), EndOfTrack()});
+    Song song;
+    Load(song, file);
+    EXPECT_EQ(song.trackNames[1], "T1");
+    EXPECT_EQ(song.trackNames[99], "T99");
+    EXPECT_EQ(song.trackNames[100], "T102");
+    EXPECT_EQ(song.trackCount, 102);
+}
+
+}  // namespace
+}  // namespace corvane

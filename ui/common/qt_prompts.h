@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/common/prompts.h"
+
+namespace corvane {
+
+// Message boxes of the desktop program, titled with the program's name.
+class QtPrompts : public Prompts {
+public:
+    explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    void Message(const std::string& text, Icon icon, const std::string& title) override;
+    bool OkCancel(const std::string& text) override;
+    bool YesNo(const std::string& text) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,296 @@
+#include "ui/karaoke/frm_sequencer.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+#include "core/page/page_scroll.h"
+#include "core/playback/player.h"
+#include "core/songstore/song.h"
+#include "ui/common/twips.h"
+
+namespace corvane {
+
+namespace {
+
+void SetBackground(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* parent)
+    : QWidget(parent), song_(song), page_(page), player_(player), measure_(logicalDpiX()) {
+    setObjectName("frmSequencer");
+    SetBackground(this, QColor(207, 223, 239));
+
+    EditorWindow = new QFrame(this);
+    EditorWindow->setObjectName("EditorWindow");
+    EditorWindow->setFrameShape(QFrame::Panel);
+    EditorWindow->setFrameShadow(QFrame::Raised);
+    PlaylistWindow = new QFrame(this);
+    PlaylistWindow->setObjectName("PlaylistWindow");
+    PlaylistWindow->setFrameShape(QFrame::Panel);
+    PlaylistWindow->hide();
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName("Picture1");
+    Lyrics = new LyricsPageWidget(page_, Picture1);
+
+    btnPlay = new QPushButton("Play", EditorWindow);
+    btnPlay->setObjectName("btnPlay");
+    auto* startFrom = new QLabel("start from", EditorWindow);
+    startFrom->setAlignment(Qt::AlignCenter);
+    lblTimeFrom = new QLabel(EditorWindow);
+    lblTimeFrom->setObjectName("lblTimeFrom");
+    lblTimeFrom->setFrameShape(QFrame::Panel);
+    lblTimeFrom->setFrameShadow(QFrame::Sunken);
+    lblTimeFrom->setAlignment(Qt::AlignCenter);
+    lblTimeFrom->setToolTip("Click to enter the bar to start playing from.");
+    SetBackground(lblTimeFrom, Qt::white);
+    auto* barCaption = new QLabel("bar", EditorWindow);
+    barCaption->setAlignment(Qt::AlignCenter);
+    lblBar = new QLabel(EditorWindow);
+    lblBar->setObjectName("lblBar");
+    lblBar->setAlignment(Qt::AlignCenter);
+    Text = new QLineEdit(EditorWindow);
+    Text->setObjectName("Text");
+    Text->setFrame(false);
+    Text->setAlignment(Qt::AlignCenter);
+    Text->hide();
+    chkHalfSpeed = new QCheckBox("Half speed", EditorWindow);
+    chkHalfSpeed->setObjectName("chkHalfSpeed");
+    auto* modeCaption = new QLabel("Mode:", EditorWindow);
+    OptWords = new QRadioButton("Words", EditorWindow);
+    OptWords->setObjectName("OptWords");
+    OptLines = new QRadioButton("Lines", EditorWindow);
+    OptLines->setObjectName("OptLines");
+    OptChords = new QRadioButton("Chords", EditorWindow);
+    OptChords->setObjectName("OptChords");
+    OptChordsAndLyrics = new QRadioButton("Chords and lyrics", EditorWindow);
+    OptChordsAndLyrics->setObjectName("OptChordsAndLyrics");
+    auto* modes = new QButtonGroup(this);
+    QRadioButton* const options[] = {OptWords, OptLines, OptChords, OptChordsAndLyrics};
+    for (int mode = 0; mode < 4; ++mode) modes->addButton(options[mode], mode);
+    connect(modes, &QButtonGroup::idClicked, this, [this](int mode) { Opt_Click(mode); });
+    btnUp = new QPushButton("Scroll up", EditorWindow);
+    btnUp->setObjectName("btnUp");
+    btnDown = new QPushButton("Scroll down", EditorWindow);
+    btnDown->setObjectName("btnDown");
+    txtLyrics = new QPlainTextEdit(EditorWindow);
+    txtLyrics->setObjectName("txtLyrics");
+    txtLyrics->setFont(QFont("Courier", 10));
+
+    // Controls of the editor strip, in twips from its corner.
+    Place(btnPlay, 170, 170, 1095, 495);
+    Place(startFrom, 1385, 140, 975, 255);
+    Place(lblTimeFrom, 1385, 395, 975, 300);
+    Place(barCaption, 1480, 760, 880, 255);
+    Place(lblBar, 1480, 980, 880, 255);
+    Place(chkHalfSpeed, 170, 800, 1300, 300);
+    Place(modeCaption, 2520, 140, 1000, 255);
+    Place(OptWords, 2520, 420, 1100, 285);
+    Place(OptLines, 2520, 720, 1100, 285);
+    Place(OptChords, 3660, 420, 2100, 285);
+    Place(OptChordsAndLyrics, 3660, 720, 2100, 285);
+    Place(btnUp, 170, 1170, 1095, 375);
+    Place(btnDown, 1385, 1170, 1095, 375);
+
+    connect(btnPlay, &QPushButton::clicked, this, [this] { btnPlay_Click(); });
+    connect(chkHalfSpeed, &QCheckBox::clicked, this, [this] { chkHalfSpeed_Click(); });
+    connect(btnUp, &QPushButton::clicked, this, [this] {
+        ScrollPageUp(page_);
+        SyncPage();
+    });
+    connect(btnDown, &QPushButton::clicked, this, [this] {
+        ScrollPageDown(page_);
+        SyncPage();
+    });
+    // The window sees every key and mouse press first: the page keys work wherever the focus
+    // is (but in the lyrics editor), and presses open and close the in-place editor.
+    qApp->installEventFilter(this);
+
+    measure_.SetFonts(page_.lyricsFont, page_.chordsFont);
+    Lyrics->SetFonts(page_.lyricsFont, page_.chordsFont);
+    Lyrics->SetPageColour(QColor(255, 255, 224));
+    ApplyGeometry();
+}
+
+frmSequencer::~frmSequencer() { qApp->removeEventFilter(this); }
+
+void frmSequencer::Place(QWidget* w, const TwipsRect& r) { PlaceTwips(w, r.left, r.top, r.width, r.height); }
+
+void frmSequencer::ApplyGeometry() {
+    Place(EditorWindow, geometry_.editorWindow);
+    Place(PlaylistWindow, geometry_.playlistWindow);
+    Place(Picture1, geometry_.picture1);
+    Place(txtLyrics, geometry_.txtLyrics);
+}
+
+void frmSequencer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize outer = window()->frameGeometry().size();
+    ResizeKaraokeWindow(geometry_, ToTwips(this, outer.width()), ToTwips(this, outer.height()));
+    ApplyGeometry();
+    LayoutLyricsPage();
+}
+
+void frmSequencer::LayoutLyricsPage() {
+    page_.viewportWidth = geometry_.picture1.width;
+    page_.viewportHeight = geometry_.picture1.height;
+    measure_.SetDpi(logicalDpiX());
+    measure_.SetFonts(page_.lyricsFont, page_.chordsFont);
+    Lyrics->SetFonts(page_.lyricsFont, page_.chordsFont);
+    corvane::LayoutLyricsPage(song_, page_, measure_, player_.IsPlaying());
+    Lyrics->SyncGeometry();
+}
+
+void frmSequencer::btnPlay_Click() {
+    if (btnPlay->text() == "Play") {
+        btnPlay->setText("Stop");
+        // Lyrics tapped in while the song plays change it: one Undo takes them all back.
+        if (takeUndoSnapshot) takeUndoSnapshot("recording");
+        player_.PlaySong();
+        if (btnPlay->text() == "Stop") {
+            player_.StopPlaying();
+            btnPlay->setText("Play");
+        }
+    } else {
+        // Pressed while the song plays: the player's loop sees the stop when this returns.
+        btnPlay->setText("Play");
+        player_.StopAndShowPosition();
+    }
+}
+
+void frmSequencer::chkHalfSpeed_Click() { player_.SetHalfSpeed(chkHalfSpeed->isChecked()); }
+
+void frmSequencer::lblTimeFrom_MouseDown(Qt::MouseButton button) {
+    FinishText();
+    if (button == Qt::RightButton) {
+        Text->hide();
+        return;
+    }
+    TextEdit(lblTimeFrom);
+}
+
+void frmSequencer::TextEdit(QLabel* label) {
+    const QRect r = label->geometry();
+    const int inset = ToPixels(this, 30);
+    Text->setGeometry(r.left() + inset, r.top() + inset, r.width() - 2 * inset, r.height() - 2 * inset);
+    Text->setText(label->text());
+    Text->selectAll();
+    Text->show();
+    Text->raise();
+    Text->setFocus();
+    editedLabel_ = label;
+    keyPreview_ = false;
+}
+
+void frmSequencer::Text_LostFocus() {
+    if (!editCancelled_ && editedLabel_ == lblTimeFrom) {
+        const double value = LeadingNumber(Text->text().toStdString());
+        if (value > 9999) {
+            lblTimeFrom->setText("9999");
+        } else if (value < 1) {
+            lblTimeFrom->clear();
+        } else {
+            lblTimeFrom->setText(QString::fromStdString(PlainNumber(value)));
+        }
+    }
+    editCancelled_ = false;
+    keyPreview_ = true;
+}
+
+void frmSequencer::FinishText() {
+    if (!Text->isVisible()) return;
+    Text->hide();
+    Text_LostFocus();
+}
+
+bool frmSequencer::Form_KeyDown(int key) {
+    if (!EditorWindow->isVisible() || window()->focusWidget() == txtLyrics) return false;
+    const bool pageKey = key == Qt::Key_PageDown || key == Qt::Key_PageUp || key == Qt::Key_Down || key == Qt::Key_Up;
+    if (key == Qt::Key_PageDown) ScrollPageDown(page_);
+    if (key == Qt::Key_PageUp) ScrollPageUp(page_);
+    if (key == Qt::Key_Down) ScrollLineDown(page_);
+    if (key == Qt::Key_Up) ScrollLineUp(page_);
+    ClampPage(page_);
+    // Only a change of the page's place shows: no repaint for the keys that move nothing.
+    Lyrics->SyncGeometry(false);
+    return pageKey;
+}
+
+void frmSequencer::SetInitialSkipLine() {
+    // The editor's lines end in CR LF, as the lyric entry counts them.
+    const QString plain = txtLyrics->toPlainText();
+    const int caret = txtLyrics->textCursor().position();
+    QString text;
+    int caretInText = caret;
+    for (int i = 0; i < plain.size(); ++i) {
+        if (plain[i] == '\n') {
+            text += "\r\n";
+            if (i < caret) ++caretInText;
+        } else {
+            text += plain[i];
+        }
+    }
+    lyricEntry = corvane::SetInitialSkipLine(text.toStdU16String(), caretInText, page_.displayMode == kModeChordsAndLyrics);
+}
+
+bool frmSequencer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblTimeFrom && event->type() == QEvent::MouseButtonPress) {
+        lblTimeFrom_MouseDown(static_cast<QMouseEvent*>(event)->button());
+        return true;
+    }
+    if (watched == btnPlay && event->type() == QEvent::FocusIn) FinishText();
+    // A press on the window's or the editor strip's background closes the in-place editor.
+    if ((watched == this || watched == EditorWindow) && event->type() == QEvent::MouseButtonPress) FinishText();
+    if (watched == Text && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            editCancelled_ = key == Qt::Key_Escape;
+            FinishText();
+            return true;
+        }
+    }
+    if (watched == Text && event->type() == QEvent::FocusOut && Text->isVisible()) FinishText();
+    if (event->type() == QEvent::KeyPress && keyPreview_ && isVisible()) {
+        // Only the first delivery of a key counts, not its way up through the parents.
+        auto* target = qobject_cast<QWidget*>(watched);
+        const QWidget* focus = window()->focusWidget();
+        const bool first = focus != nullptr ? target == focus : target == window();
+        if (first && (target == this || isAncestorOf(target) || target == window())) {
+            if (Form_KeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmSequencer::Opt_Click(int mode) {
+    page_.displayMode = mode;
+    LayoutLyricsPage();
+    emit displayModeChanged(mode);
+}
+
+void frmSequencer::SelectDisplayMode(int mode) {
+    QRadioButton* const options[] = {OptWords, OptLines, OptChords, OptChordsAndLyrics};
+    if (mode < 0 || mode > 3) mode = kModeWords;
+    options[mode]->setChecked(true);
+    Opt_Click(mode);
+}
+
+void frmSequencer::ClearEditors() {
+    txtLyrics->clear();
+    lblTimeFrom->clear();
+}
+
+void frmSequencer::ShowEditorStrip(bool editor) {
+    EditorWindow->setVisible(editor);
+    PlaylistWindow->setVisible(!editor);
+}
+
+}  // namespace corvane

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "core/lyrics/lyric_entry.h"
+#include "core/page/karaoke_window_geometry.h"
+#include "core/page/page_layout.h"
+#include "ui/karaoke/lyrics_page_widget.h"
+#include "ui/karaoke/qt_text_measure.h"
+
+namespace corvane {
+
+class Player;
+class Song;
+
+// The karaoke window: the editor strip (or the playlist strip) above the viewport `Picture1`,
+// which shows the page `Lyrics`.
+class frmSequencer : public QWidget {
+    Q_OBJECT
+public:
+    frmSequencer(Song& song, Page& page, Player& player, QWidget* parent);
+    ~frmSequencer() override;
+
+    // Rebuilds the page for the current song, mode, fonts and viewport.
+    void LayoutLyricsPage();
+    // Selects a display mode's option button, which lays the page out.
+    void SelectDisplayMode(int mode);
+    // Empties the lyrics editor and the start bar.
+    void ClearEditors();
+    void ShowEditorStrip(bool editor);
+    void SetPageColour(const QColor& colour) { Lyrics->SetPageColour(colour); }
+    // Shows the page as the model has it: its place in the viewport and its label colours.
+    void SyncPage() { Lyrics->SyncGeometry(); }
+
+    void btnPlay_Click();
+    void chkHalfSpeed_Click();
+    void lblTimeFrom_MouseDown(Qt::MouseButton button);
+    // The in-place editor over a label: the start bar box.
+    void TextEdit(QLabel* label);
+    void FinishText();
+    // The page keys (Page Up, Page Down, Up, Down) when the focus is not in the lyrics editor.
+    bool Form_KeyDown(int key);
+    // The lyric entry counters from the editor's caret, as playing starts.
+    void SetInitialSkipLine();
+
+    LyricEntryCounters lyricEntry;
+    bool nLyricsInserted = false;
+    // Takes the one undo snapshot before an action that changes much; empty until undo exists.
+    std::function<void(const std::string&)> takeUndoSnapshot;
+
+    QFrame* EditorWindow;
+    QFrame* PlaylistWindow;
+    QWidget* Picture1;
+    LyricsPageWidget* Lyrics;
+    QPushButton* btnPlay;
+    QLabel* lblTimeFrom;
+    QLabel* lblBar;
+    QLineEdit* Text;
+    QCheckBox* chkHalfSpeed;
+    QRadioButton* OptWords;
+    QRadioButton* OptLines;
+    QRadioButton* OptChords;
+    QRadioButton* OptChordsAndLyrics;
+    QPushButton* btnUp;
+    QPushButton* btnDown;
+    QPlainTextEdit* txtLyrics;
+
+signals:
+    void displayModeChanged(int mode);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyGeometry();
+    void Place(QWidget* w, const TwipsRect& r);
+    void Place(QWidget* w, int left, int top, int width, int height) { Place(w, TwipsRect{left, top, width, height}); }
+    void Opt_Click(int mode);
+    void Text_LostFocus();
+
+    Song& song_;
+    Page& page_;
+    Player& player_;
+    QLabel* editedLabel_ = nullptr;
+    bool editCancelled_ = false;
+    bool keyPreview_ = true;
+    KaraokeWindowGeometry geometry_;
+    QtTextMeasure measure_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/common/settings.h"
+#include "core/page/page_layout.h"
+#include "core/playback/midi_out.h"
+#include "core/playback/mixer.h"
+#include "core/playback/patch_names.h"
+#include "core/playback/player.h"
+#include "core/songstore/song.h"
+
+namespace corvane {
+
+class Clock;
+class MidiDeviceLayer;
+class Prompts;
+
+// Everything the program works on, made once and handed to the windows: the song and its
+// page, the settings, the output and the player.
+struct AppParts {
+    AppParts(MidiDeviceLayer& devices, Prompts& prompts, Clock& clock)
+        : prompts(prompts), midiOut(devices, prompts), player(song, page, midiOut, mixer, clock, patchNames) {}
+
+    Prompts& prompts;
+    Song song;
+    Page page;
+    Settings settings;
+    PatchNames patchNames;
+    MidiOut midiOut;
+    Mixer mixer;
+    Player player;
+};
+
+}  // namespace corvane

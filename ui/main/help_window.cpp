@@ -1,0 +1,25 @@
+#include "ui/main/help_window.h"
+
+#include <QFile>
+
+namespace corvane {
+
+HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
+    setObjectName("HelpWindow");
+    setWindowFlag(Qt::Window);
+    setWindowTitle("Corvane Help");
+    setOpenExternalLinks(true);
+    setSearchPaths({":/help"});
+    resize(640, 560);
+}
+
+bool HelpWindow::ShowTopic(const QString& topic) {
+    if (!QFile::exists(":/help/" + topic)) return false;
+    setSource(QUrl("qrc:/help/" + topic));
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,364 @@
+#include "ui/main/mdi_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <stdexcept>
+#include <string>
+
+#include "core/common/file_helpers.h"
+#include "core/common/prompts.h"
+#include "core/playback/midi_out.h"
+#include "core/playback/mixer.h"
+#include "core/songstore/midi_file_reader.h"
+#include "core/songstore/midi_file_writer.h"
+#include "core/songstore/song.h"
+#include "ui/common/resources.h"
+#include "ui/common/twips.h"
+#include "ui/files/frm_dialog.h"
+#include "ui/files/frm_load.h"
+#include "ui/main/about_box.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/help_window.h"
+#include "ui/playback/frm_mixer.h"
+
+namespace corvane {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// A number as the MIDI Out handler's message writes it: a leading blank unless negative.
+std::string Numbered(long value) {
+    std::string text = value >= 0 ? " " : "";
+    text += std::to_string(value);
+    return text;
+}
+
+// Shows the hourglass while it lives.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+mdiMain::mdiMain(AppParts& app)
+    : app_(app), song_(app.song), page_(app.page), settings_(app.settings), prompts_(app.prompts),
+      midiOut_(app.midiOut), mixer_(app.mixer), player_(app.player) {
+    InitResources();
+    setObjectName("mdiMain");
+    setWindowTitle("Corvane");
+    setWindowIcon(QIcon(":/corvane.png"));
+    resize(ToPixels(this, 12000), ToPixels(this, 9000));
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+
+    sequencer_ = new frmSequencer(song_, page_, player_, this);
+    setCentralWidget(sequencer_);
+    mixerWindow_ = new frmMixer(song_, mixer_, midiOut_, this);
+    mixerWindow_->hide();
+    BuildMenus();
+
+    song_.hooks.clearEditors = [this] {
+        sequencer_->ClearEditors();
+        setWindowTitle("Corvane");
+        // The volume events the sliders stood for are gone with the song.
+        mixer_.Clear();
+        for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
+    };
+    song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
+
+    PlayerHooks& hooks = player_.hooks;
+    hooks.yield = [] { QApplication::processEvents(QEventLoop::AllEvents); };
+    hooks.showBar = [this](const std::string& bar) { sequencer_->lblBar->setText(QString::fromStdString(bar)); };
+    hooks.setMenusEnabled = [this](bool enabled) { SetMenusEnabled(enabled); };
+    hooks.focusEditor = [this] {
+        if (sequencer_->EditorWindow->isVisible()) sequencer_->txtLyrics->setFocus();
+    };
+    hooks.setInitialSkipLine = [this] { sequencer_->SetInitialSkipLine(); };
+    hooks.startBar = [this] { return sequencer_->lblTimeFrom->text().toStdString(); };
+    hooks.pageChanged = [this] { sequencer_->SyncPage(); };
+    hooks.pageMoved = [this] { sequencer_->Lyrics->SyncGeometry(false); };
+    hooks.labelChanged = [this](int32_t label) { sequencer_->Lyrics->UpdateLabel(label); };
+    hooks.showChannelVolume = [this](int channel) { mixerWindow_->ShowChannelVolume(channel); };
+    hooks.setVoiceName = [this](int channel, const std::string& name) {
+        mixerWindow_->SetVoiceName(channel, QString::fromStdString(name));
+    };
+    hooks.lyricsInserted = [this] { return sequencer_->nLyricsInserted; };
+    hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
+}
+
+bool mdiMain::IsPlaying() const { return player_.IsPlaying(); }
+
+void mdiMain::StopPlaying() {
+    player_.StopPlaying();
+    sequencer_->btnPlay->setText("Play");
+}
+
+void mdiMain::SetMenusEnabled(bool enabled) {
+    for (QMenu* menu : {mnuFilE, mnuFilePlaylist, mnuWindow, mnuEdit, mnuSettings, mnuHelp}) {
+        menu->menuAction()->setEnabled(enabled);
+    }
+}
+
+mdiMain::~mdiMain() {
+    song_.hooks = {};
+    player_.hooks = {};
+}
+
+void mdiMain::BuildMenus() {
+    auto item = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    // Commands that are not there yet stand in their place, disabled.
+    auto later = [](QMenu* menu, const char* name, const char* caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        action->setEnabled(false);
+        return action;
+    };
+    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(name); };
+    auto submenu = [](QMenu* menu, const char* name, const char* caption) {
+        QMenu* sub = menu->addMenu(caption);
+        sub->setObjectName(name);
+        sub->menuAction()->setObjectName(name);
+        return sub;
+    };
+    QMenuBar* bar = menuBar();
+
+    mnuFilE = bar->addMenu("File");
+    mnuFilE->setObjectName("mnuFilE");
+    item(mnuFilE, "mnuFilNew", "New", [this] { mnuFilNew_Click(); });
+    item(mnuFilE, "mnuFilOpen", "Open Midi/Karaoke file...", [this] { mnuFilOpen_Click(); });
+    item(mnuFilE, "mnuFilSave", "Save MIDI/Karaoke file", [this] { mnuFilSave_Click(); });
+    item(mnuFilE, "mnuFilSaveAs", "Save MIDI/Karaoke file as...", [this] { mnuFilSaveAs_Click(); });
+    separator(mnuFilE, "Sep2");
+    later(mnuFilE, "mnuFilOpenText", "Open textfile...");
+    later(mnuFilE, "mnuFilSaveText", "Save textfile...");
+    separator(mnuFilE, "mnuSep3");
+    item(mnuFilE, "mnuFilExit", "Exit", [this] { close(); });
+
+    mnuFilePlaylist = bar->addMenu("File");
+    mnuFilePlaylist->setObjectName("mnuFilePlaylist");
+    later(mnuFilePlaylist, "mnuFilePlaylistNew", "New playlist");
+    later(mnuFilePlaylist, "mnuFilePlaylistLoad", "Load playlist...");
+    later(mnuFilePlaylist, "mnuFilePlaylistSave", "Save playlist...");
+    separator(mnuFilePlaylist, "mnuFilePlaylistSep");
+    item(mnuFilePlaylist, "mnuFilePlaylistExit", "Exit", [this] { close(); });
+    mnuFilePlaylist->menuAction()->setVisible(false);
+
+    mnuWindow = bar->addMenu("Window");
+    mnuWindow->setObjectName("mnuWindow");
+    item(mnuWindow, "mnuWindowEditor", "Editor", [this] { mnuWindowEditor_Click(); });
+    item(mnuWindow, "mnuWindowPLaylist", "Playlist", [this] { mnuWindowPLaylist_Click(); });
+
+    mnuSettings = bar->addMenu("Settings");
+    mnuSettings->setObjectName("mnuSettings");
+    mnuSetMidiOut = submenu(mnuSettings, "mnuSetMidiOut", "MIDI Out");
+    later(mnuSettings, "mnuSetMainFont", "Lyrics font...");
+    later(mnuSettings, "mnuSetChordsFont", "Chords font...");
+    QMenu* editorFont = submenu(mnuSettings, "mnuSetEditorFont", "Editor font");
+    later(editorFont, "mnuSetEditorFontFixed", "Fixed space fonts (recommended)");
+    later(editorFont, "mnuSetEditorFontAll", "All fonts");
+    later(mnuSettings, "mnuSetWallpaper", "Wallpaper...");
+    QMenu* textType = submenu(mnuSettings, "mnuTexttype", "MIDI text type");
+    later(textType, "mnuTextType5", "Lyrics (meta event type 5)");
+    later(textType, "mnuTexttype1", "Text (meta event type 1)");
+    QMenu* linefeed = submenu(mnuSettings, "mnuLinefeed", "Linefeed type");
+    later(linefeed, "mnuLinefeed13", "Cariage return (ascii 13)");
+    later(linefeed, "mnuLinefeedSlash", "Slash (/)");
+    later(mnuSettings, "mnuSetSongDelay", "Song delay...");
+
+    mnuEdit = bar->addMenu("Edit");
+    mnuEdit->setObjectName("mnuEdit");
+    later(mnuEdit, "mnuEditUndo", "Undo");
+    separator(mnuEdit, "mnuEditSep1");
+    later(mnuEdit, "mnuEditCopy", "Copy...");
+    later(mnuEdit, "mnuEditCut", "Cut...");
+    later(mnuEdit, "mnuEditPaste", "Paste...");
+    separator(mnuEdit, "mnuEditSep2");
+    later(mnuEdit, "mnuEditTranspose", "Transpose...");
+    later(mnuEdit, "mnuEditGM", "Convert to GM");
+    later(mnuEdit, "mnuEditType0", "Convert to MIDI type 0");
+    later(mnuEdit, "mnuEditRemove", "Remove");
+    later(mnuEdit, "mnuEditExtract", "Extract");
+    item(mnuEdit, "mnuEditClearEditor", "Clear editor", [this] { sequencer_->txtLyrics->clear(); });
+
+    mnuMixer = bar->addAction("Mixer");
+    mnuMixer->setObjectName("mnuMixer");
+    connect(mnuMixer, &QAction::triggered, this, [this] { mnuMixer_Click(); });
+
+    mnuHelp = bar->addMenu("Help");
+    mnuHelp->setObjectName("mnuHelp");
+    item(mnuHelp, "mnuHelpContents", "Contents...", [this] { ShowHelpTopic("Getting_started.html"); });
+    item(mnuHelp, "mnuHelpAbout", "About Corvane...", [this] { mnuHelpAbout_Click(); });
+    item(mnuHelp, "mnuHelpUninstall", "Uninstall...", [this] { ShowHelpTopic("Uninstall_information.html"); });
+
+    // The popup menu of a page label; never in the bar.
+    mnuWordClick = new QMenu(this);
+    mnuWordClick->setObjectName("mnuWordClick");
+    later(mnuWordClick, "mnuWordDelete", "Delete");
+    later(mnuWordClick, "mnuWordEdit", "Edit");
+    later(mnuWordClick, "mnuWordNewline", "Newline");
+    later(mnuWordClick, "mnuWordAddChord", "Attach chord");
+}
+
+void mdiMain::BuildMidiOutMenu() {
+    const std::vector<std::string> captions = midiOut_.BuildMidiOutMenu();
+    mnuSetMidiOut->clear();
+    mnuOut.clear();
+    for (size_t index = 0; index < captions.size(); ++index) {
+        QAction* entry = mnuSetMidiOut->addAction(QString::fromStdString(captions[index]));
+        entry->setObjectName("mnuOut");
+        entry->setCheckable(true);
+        entry->setChecked(static_cast<int>(index) == midiOut_.checkedEntry);
+        connect(entry, &QAction::triggered, this, [this, index] { mnuOut_Click(static_cast<int>(index)); });
+        mnuOut.push_back(entry);
+    }
+}
+
+void mdiMain::mnuOut_Click(int index) {
+    int step = 0;
+    try {
+        BusyCursor busy;
+        step = 1;
+        midiOut_.ChooseEntry(index);
+    } catch (const std::exception& e) {
+        prompts_.Message(std::string(e.what()) + "; Linenumber: " + Numbered(step) + "; index: " + Numbered(index) +
+                             ";  i: " + Numbered(0) + ";  nPortout: " + Numbered(midiOut_.nPortout) +
+                             ";  nOutDevices: " + Numbered(midiOut_.nOutDevices),
+                         Prompts::Icon::None);
+    }
+    for (size_t i = 0; i < mnuOut.size(); ++i) mnuOut[i]->setChecked(static_cast<int>(i) == midiOut_.checkedEntry);
+}
+
+void mdiMain::mnuMixer_Click() {
+    mixerWindow_->show();
+    mixerWindow_->raise();
+}
+
+bool mdiMain::WriteSong() {
+    bool written;
+    {
+        BusyCursor busy;
+        written = WriteSongFile(song_, prompts_);
+    }
+    // A save that wrote nothing (cancelled or failed) leaves the song marked as changed.
+    if (written) song_.songChanged = false;
+    return written;
+}
+
+bool mdiMain::AskSaveChanges() {
+    if (!prompts_.YesNo("File has been changed, save it?")) return true;
+    return mnuFilSave_Click();
+}
+
+void mdiMain::mnuFilNew_Click() {
+    if (IsPlaying()) StopPlaying();
+    if (song_.songChanged && !AskSaveChanges()) return;
+    song_.NewSong();
+    player_.FillScreen();
+}
+
+void mdiMain::mnuFilOpen_Click() {
+    if (loader_ == nullptr) {
+        std::string start = Trim(settings_.MidiDir);
+        if (FindFile(start).empty()) start = settings_.programFolder;
+        loader_ = new frmLoad(this, QString::fromStdString(start),
+                              [this](const QString& folder, const QString& name) { return LoadSong(folder, name); });
+    }
+    loader_->exec();
+}
+
+bool mdiMain::LoadSong(const QString& folder, const QString& name) {
+    if (IsPlaying()) StopPlaying();
+    if (song_.songChanged && !AskSaveChanges()) return false;
+    {
+        BusyCursor busy;
+        song_.NewSong();
+        const std::string f = folder.toStdString();
+        const std::string separator = f.empty() || f.back() != '/' ? "/" : "";
+        song_.MidiFile = f + separator + name.trimmed().toStdString();
+        settings_.MidiDir = f + separator;
+        ReadSongFile(song_, song_.MidiFile, prompts_);
+        player_.FillScreen();
+    }
+    setWindowTitle(QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile)));
+    activateWindow();
+    return true;
+}
+
+bool mdiMain::mnuFilSave_Click() {
+    if (Trim(song_.MidiFile).empty()) return mnuFilSaveAs_Click();
+    if (song_.MidiFile.find('.') == std::string::npos) song_.MidiFile += ".kar";
+    return WriteSong();
+}
+
+bool mdiMain::mnuFilSaveAs_Click() {
+    QString chosen;
+    {
+        frmDialog chooser(this);
+        chooser.FileName.clear();
+        chooser.InitDir = QString::fromStdString(Trim(settings_.MidiDir));
+        chooser.Filter = "All Files (*.*)|Karaoke and MIDI files (*.kar;*.mid)";
+        chooser.FilterIndex = "2";
+        chooser.Action = 2;
+        chooser.exec();
+        chosen = chooser.FileName.trimmed();
+    }
+    // A folder without a file name in it is no name to save under: nothing is saved.
+    if (chosen.isEmpty() || chosen.endsWith('/')) return false;
+    song_.MidiFile = chosen.toStdString();
+    if (song_.MidiFile.find('.') == std::string::npos) song_.MidiFile += ".kar";
+    return WriteSong();
+}
+
+void mdiMain::mnuWindowEditor_Click() {
+    sequencer_->ShowEditorStrip(true);
+    mnuFilE->menuAction()->setVisible(true);
+    mnuEdit->menuAction()->setVisible(true);
+    mnuFilePlaylist->menuAction()->setVisible(false);
+}
+
+void mdiMain::mnuWindowPLaylist_Click() {
+    sequencer_->ShowEditorStrip(false);
+    mnuFilePlaylist->menuAction()->setVisible(true);
+    mnuFilE->menuAction()->setVisible(false);
+    mnuEdit->menuAction()->setVisible(false);
+}
+
+void mdiMain::ShowHelpTopic(const QString& topic) {
+    if (!help_) help_ = std::make_unique<HelpWindow>();
+    if (!help_->ShowTopic(topic)) prompts_.Message("The help topic " + topic.toStdString() + " is missing.",
+                                                   Prompts::Icon::Exclamation);
+}
+
+void mdiMain::mnuHelpAbout_Click() {
+    AboutBox box(this);
+    box.exec();
+}
+
+void mdiMain::closeEvent(QCloseEvent* event) {
+    if (IsPlaying()) StopPlaying();
+    if (song_.songChanged && !AskSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    if (help_) help_->close();
+    mixerWindow_->close();
+    midiOut_.MidiOut_Close();
+    event->accept();
+}
+
+}  // namespace corvane

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <memory>
+#include <vector>
+
+#include "core/common/settings.h"
+#include "core/page/page_layout.h"
+#include "core/playback/player.h"
+#include "ui/karaoke/frm_sequencer.h"
+
+namespace corvane {
+
+struct AppParts;
+class Prompts;
+class frmLoad;
+class frmMixer;
+class HelpWindow;
+
+// The main window: the menu bar, the karaoke window inside it, and the song-file commands.
+class mdiMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit mdiMain(AppParts& app);
+    ~mdiMain() override;
+
+    frmSequencer* sequencer() const { return sequencer_; }
+    frmLoad* loader() const { return loader_; }
+    HelpWindow* help() const { return help_.get(); }
+    frmMixer* mixerWindow() const { return mixerWindow_; }
+
+    // Lists the MIDI outputs in Settings > "MIDI Out" and opens the chosen one.
+    void BuildMidiOutMenu();
+    void mnuOut_Click(int index);
+    void mnuMixer_Click();
+    // Asks whether to save a changed song; false when the user called off the action that
+    // asked (a song without a name whose Save As was cancelled, or a save that did not happen).
+    bool AskSaveChanges();
+    // Loads a song from the File loader; false when the user called it off.
+    bool LoadSong(const QString& folder, const QString& name);
+    void ShowHelpTopic(const QString& topic);
+
+    void mnuFilNew_Click();
+    void mnuFilOpen_Click();
+    bool mnuFilSave_Click();
+    bool mnuFilSaveAs_Click();
+    void mnuWindowEditor_Click();
+    void mnuWindowPLaylist_Click();
+    void mnuHelpAbout_Click();
+
+    QMenu* mnuFilE;
+    QMenu* mnuFilePlaylist;
+    QMenu* mnuWindow;
+    QMenu* mnuSettings;
+    QMenu* mnuEdit;
+    QAction* mnuMixer;
+    QMenu* mnuHelp;
+    QMenu* mnuWordClick;
+    QMenu* mnuSetMidiOut;
+    std::vector<QAction*> mnuOut;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    bool IsPlaying() const;
+    void StopPlaying();
+    void SetMenusEnabled(bool enabled);
+    bool WriteSong();
+
+    AppParts& app_;
+    Song& song_;
+    Page& page_;
+    Settings& settings_;
+    Prompts& prompts_;
+    MidiOut& midiOut_;
+    Mixer& mixer_;
+    Player& player_;
+    frmSequencer* sequencer_;
+    frmMixer* mixerWindow_;
+    frmLoad* loader_ = nullptr;
+    std::unique_ptr<HelpWindow> help_;
+};
+
+}  // namespace corvane
