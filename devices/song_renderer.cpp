@@ -1,14 +1,10 @@
 #include "devices/song_renderer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "core/common/file_helpers.h"
+#include "core/common/safe_file.h"
 #include "core/common/prompts.h"
 #include "core/page/page_layout.h"
 #include "core/playback/clock.h"
@@ -22,41 +18,44 @@ namespace corvane {
 
 namespace {
 
-// Writes 16-bit stereo samples into a WAV file, sizes filled in at the end.
+// Writes 16-bit stereo samples into a WAV file that replaces the target only when it is
+// complete; the sizes in the header are filled in at the end.
 class WavWriter {
 public:
     bool Open(const std::string& path, int sampleRate) {
-        file_ = std::fopen(path.c_str(), "wb");
-        if (file_ == nullptr) return false;
         sampleRate_ = sampleRate;
-        return WriteHeader(0);
+        return file_.Begin(path) && WriteHeader(0, false);
     }
     bool Append(const float* interleaved, size_t frames) {
-        buffer_.resize(frames * 2);
         for (size_t i = 0; i < frames * 2; ++i) {
             const float s = std::fmax(-1.0f, std::fmin(1.0f, interleaved[i]));
-            buffer_[i] = static_cast<int16_t>(std::lrint(s * 32767.0f));
+            const auto sample = static_cast<uint16_t>(static_cast<int16_t>(std::lrint(s * 32767.0f)));
+            buffer_.push_back(static_cast<uint8_t>(sample & 0xFF));
+            buffer_.push_back(static_cast<uint8_t>(sample >> 8));
         }
         dataBytes_ += frames * 4;
-        return std::fwrite(buffer_.data(), sizeof(int16_t), buffer_.size(), file_) == buffer_.size();
+        return buffer_.size() < kFlushBytes || Flush();
     }
-    bool Close() {
-        bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && WriteHeader(dataBytes_);
-        ok = std::fclose(file_) == 0 && ok;
-        file_ = nullptr;
-        return ok;
-    }
-    ~WavWriter() {
-        if (file_ != nullptr) std::fclose(file_);
-    }
+    // Completes the file and puts it in place of the target.
+    bool Finish() { return Flush() && WriteHeader(dataBytes_, true) && file_.Commit(); }
+    void Abandon() { file_.Abandon(); }
+    std::string ErrorText() const { return file_.ErrorText(); }
 
 private:
-    bool WriteHeader(uint64_t dataBytes) {
+    static constexpr size_t kFlushBytes = 1 << 16;
+
+    bool Flush() {
+        const bool ok = file_.Write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+    // The header goes first, then again over the first one when the sizes are known.
+    bool WriteHeader(uint64_t dataBytes, bool rewrite) {
         const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, 0xFFFFFFFFu - 36));
         uint8_t h[44];
         auto put16 = [&h](int at, uint32_t v) {
-            h[at] = v & 0xFF;
-            h[at + 1] = (v >> 8) & 0xFF;
+            h[at] = static_cast<uint8_t>(v & 0xFF);
+            h[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
         };
         auto put32 = [&](int at, uint32_t v) {
             put16(at, v & 0xFFFF);
@@ -74,13 +73,13 @@ private:
         put16(34, 16);
         std::memcpy(h + 36, "data", 4);
         put32(40, data);
-        return std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+        return rewrite ? file_.WriteAt(0, h, sizeof h) : file_.Write(h, sizeof h);
     }
 
-    std::FILE* file_ = nullptr;
+    SafeFileWriter file_;
     int sampleRate_ = 44100;
     uint64_t dataBytes_ = 0;
-    std::vector<int16_t> buffer_;
+    std::vector<uint8_t> buffer_;
 };
 
 // Time passes as sound is rendered: sleeping until a moment renders the sound up to it.
@@ -168,11 +167,9 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     }
 
     // The sound goes to a file beside the target first, so a failed rendering leaves nothing half-written.
-    const std::string temp = path + ".part";
     WavWriter wav;
-    if (!wav.Open(temp, options.sampleRate)) {
-        error = "Could not create " + temp + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+    if (!wav.Open(path, options.sampleRate)) {
+        error = wav.ErrorText();
         return false;
     }
     RenderClock clock(*synth, wav, options.sampleRate, static_cast<uint64_t>(options.maxSeconds * options.sampleRate));
@@ -192,23 +189,16 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     clock.SleepUntil(clock.Now() + static_cast<uint32_t>(options.tailSeconds * 1000));
 
     if (clock.tooLong()) {
-        wav.Close();
-        std::remove(temp.c_str());
+        wav.Abandon();
         const long seconds = std::lround(options.maxSeconds);
         const std::string limit = seconds >= 3600 && seconds % 3600 == 0 ? std::to_string(seconds / 3600) + " hours"
                                                                           : std::to_string(seconds) + " seconds";
         error = "The song lasts longer than " + limit + ", more than a WAV file can hold.";
         return false;
     }
-    const bool written = clock.ok() && wav.Close();
-    if (!written) {
-        error = "Could not write " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "Could not replace " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+    if (!clock.ok() || !wav.Finish()) {
+        error = wav.ErrorText();
+        wav.Abandon();
         return false;
     }
     return true;

@@ -1,18 +1,14 @@
 #include "core/songstore/midi_file_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
+#include "core/common/safe_file.h"
 #include "core/songstore/hex_text.h"
 #include "core/songstore/song.h"
 
@@ -186,19 +182,6 @@ void AppendNumber(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 }
 
 // Writes all of `data` to `fd`; false with errno set when the system refuses.
-bool WriteAll(int fd, const std::vector<uint8_t>& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string Failure(const std::string& what, int error, int step) {
     return what + ": " + std::strerror(error) + "  Linenumber: " + std::to_string(step);
 }
@@ -264,49 +247,14 @@ bool WriteSongFile(Song& song, Prompts& prompts) {
         return false;
     }
 
-    // Write beside the file that the path names (through a link, the linked file), then
-    // rename over it, so the old file stays whole until the new one is complete.
-    std::string target = path;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto resolved = std::filesystem::canonical(path, ec);
-        if (!ec) target = resolved.string();
-    }
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." +
-                       FileTitle(target) + ".XXXXXX";
-
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        prompts.Message(Failure("Could not create a file in " + folder, errno, 2), Prompts::Icon::Critical);
-        return false;
-    }
-    bool open = true;
-    auto fail = [&](const std::string& what, int error, int step) {
-        if (open) ::close(fd);
-        ::unlink(temp.c_str());
-        prompts.Message(Failure(what, error, step), Prompts::Icon::Critical);
-        return false;
-    };
-
-    // The saved file gets the permissions of the file it replaces, or the usual ones for a new file.
-    struct stat old {};
-    mode_t mode;
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) return fail("Could not set the permissions of " + temp, errno, 2);
-    if (!WriteAll(fd, data)) return fail("Could not write " + path, errno, 4);
-    if (::fsync(fd) != 0) return fail("Could not write " + path, errno, 5);
-    open = false;
-    if (::close(fd) != 0) return fail("Could not write " + path, errno, 5);
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail("Could not replace " + path, errno, 5);
-    return true;
+    // The old file stays whole until the new one is complete.
+    SafeFileWriter file;
+    if (file.Begin(path) && file.Write(data.data(), data.size()) && file.Commit()) return true;
+    const int step = file.FailedStage() == SafeFileWriter::Stage::Create  ? 2
+                     : file.FailedStage() == SafeFileWriter::Stage::Write ? 4
+                                                                          : 5;
+    prompts.Message(Failure(file.FailedAction(), file.Error(), step), Prompts::Icon::Critical);
+    return false;
 }
 
 }  // namespace corvane

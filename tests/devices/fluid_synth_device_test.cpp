@@ -199,7 +199,9 @@ TEST(RenderSong, ASongLongerThanAWavFileCanHoldIsRefused) {
     EXPECT_FALSE(RenderSongToWav(song, options, path, error));
     EXPECT_EQ(error, "The song lasts longer than 2 seconds, more than a WAV file can hold.");
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+        EXPECT_EQ(entry.path().string().find(".corvane-render-long.wav."), std::string::npos) << "no temporary file left";
+    }
 }
 
 TEST(RenderSong, AFolderThatDoesNotExistIsReported) {
@@ -207,7 +209,7 @@ TEST(RenderSong, AFolderThatDoesNotExistIsReported) {
     Song song;
     std::string error;
     EXPECT_FALSE(RenderSongToWav(song, {}, "/nonexistent/folder/out.wav", error));
-    EXPECT_EQ(error, "Could not create /nonexistent/folder/out.wav.part: No such file or directory");
+    EXPECT_EQ(error, "Could not create a file in /nonexistent/folder: No such file or directory");
 }
 
 }  // namespace

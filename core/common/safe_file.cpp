@@ -1,0 +1,148 @@
+#include "core/common/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace corvane {
+
+namespace {
+
+// The folder part of a path ("." for a bare name, "/" for a file at the root).
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Flushes a folder's entries, so that a rename in it survives a power cut.
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+SafeFileWriter::~SafeFileWriter() { Abandon(); }
+
+bool SafeFileWriter::Fail(Stage stage, const std::string& action, int error) {
+    Abandon();
+    stage_ = stage;
+    action_ = action;
+    error_ = error;
+    return false;
+}
+
+std::string SafeFileWriter::ErrorText() const { return action_ + ": " + std::strerror(error_); }
+
+bool SafeFileWriter::Begin(const std::string& path) {
+    Abandon();
+    stage_ = Stage::None;
+    path_ = path;
+    target_ = path;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const auto resolved = std::filesystem::canonical(path, ec);
+        if (!ec) target_ = resolved.string();
+    }
+    const std::string folder = FolderOf(target_);
+    const std::string prefix = (target_.find('/') == std::string::npos ? std::string() : folder + "/") + "." +
+                               NameOf(target_) + ".";
+    // A name no other file has: created exclusively, with the usual permissions of a new file
+    // (the process's file mode mask applies, as for any file the user creates).
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            temp_ = name;
+            break;
+        }
+        if (errno != EEXIST) return Fail(Stage::Create, "Could not create a file in " + folder, errno);
+    }
+    if (fd_ < 0) return Fail(Stage::Create, "Could not create a file in " + folder, EEXIST);
+
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0) {
+        return Fail(Stage::Create, "Could not set the permissions of " + temp_, errno);
+    }
+    return true;
+}
+
+bool SafeFileWriter::Write(const void* data, size_t size) {
+    if (fd_ < 0) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd_, bytes + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(Stage::Write, "Could not write " + path_, errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SafeFileWriter::WriteAt(uint64_t offset, const void* data, size_t size) {
+    if (fd_ < 0) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(Stage::Write, "Could not write " + path_, errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SafeFileWriter::Commit() {
+    if (fd_ < 0) return false;
+    if (::fsync(fd_) != 0) return Fail(Stage::Flush, "Could not write " + path_, errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail(Stage::Flush, "Could not write " + path_, errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(Stage::Replace, "Could not replace " + path_, errno);
+    temp_.clear();
+    SyncFolder(FolderOf(target_));
+    return true;
+}
+
+void SafeFileWriter::Abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string& error) {
+    SafeFileWriter file;
+    if (file.Begin(path) && file.Write(data, size) && file.Commit()) return true;
+    error = file.ErrorText();
+    return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,114 @@
+#include "core/common/safe_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SafeFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("corvane-safefile-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static mode_t Mode(const fs::path& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+    // Every file in the folder, so that a left-over temporary file shows.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(SafeFile, ANewFileGetsTheUsualPermissionsAndAnOldOneKeepsItsOwn) {
+    const mode_t mask = ::umask(022);
+    const fs::path fresh = folder_ / "new.kar";
+    std::string error;
+    EXPECT_TRUE(ReplaceFileContents(fresh.string(), "abc", 3, error)) << error;
+    EXPECT_EQ(Read(fresh), "abc");
+    EXPECT_EQ(Mode(fresh), 0644u);
+
+    const fs::path old = folder_ / "old.kar";
+    std::ofstream(old) << "old contents";
+    ::chmod(old.c_str(), 0640);
+    EXPECT_TRUE(ReplaceFileContents(old.string(), "new", 3, error)) << error;
+    EXPECT_EQ(Read(old), "new");
+    EXPECT_EQ(Mode(old), 0640u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"new.kar", "old.kar"})) << "no temporary file is left";
+    ::umask(mask);
+}
+
+TEST_F(SafeFile, ThroughALinkTheLinkedFileIsReplaced) {
+    const fs::path real = folder_ / "real.kar", link = folder_ / "link.kar";
+    std::ofstream(real) << "old";
+    fs::create_symlink(real, link);
+    std::string error;
+    EXPECT_TRUE(ReplaceFileContents(link.string(), "new", 3, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read(real), "new");
+}
+
+TEST_F(SafeFile, AnUnfinishedReplacementLeavesTheOldFileWhole) {
+    const fs::path path = folder_ / "song.kar";
+    std::ofstream(path) << "old contents";
+    {
+        SafeFileWriter file;
+        ASSERT_TRUE(file.Begin(path.string()));
+        ASSERT_TRUE(file.Write("partial", 7));
+        EXPECT_EQ(Names().size(), 2u) << "the new data go to a file beside it";
+    }  // dropped before Commit, as when the caller fails half-way
+    EXPECT_EQ(Read(path), "old contents");
+    EXPECT_EQ(Names(), std::vector<std::string>{"song.kar"});
+
+    SafeFileWriter file;
+    ASSERT_TRUE(file.Begin(path.string()));
+    ASSERT_TRUE(file.Write("0123456789", 10));
+    ASSERT_TRUE(file.WriteAt(2, "ab", 2));
+    ASSERT_TRUE(file.Write("!", 1));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(Read(path), "01ab456789!") << "a write at an offset leaves the append position alone";
+}
+
+TEST_F(SafeFile, FailuresSayWhatFailedAndLeaveNothingBehind) {
+    std::string error;
+    EXPECT_FALSE(ReplaceFileContents((folder_ / "missing" / "song.kar").string(), "x", 1, error));
+    EXPECT_EQ(error, "Could not create a file in " + (folder_ / "missing").string() + ": No such file or directory");
+
+    // A folder where the file should be: the rename fails and the temporary file goes.
+    fs::create_directories(folder_ / "song.kar" / "inside");
+    SafeFileWriter file;
+    ASSERT_TRUE(file.Begin((folder_ / "song.kar").string()));
+    ASSERT_TRUE(file.Write("x", 1));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.FailedStage(), SafeFileWriter::Stage::Replace);
+    EXPECT_EQ(file.FailedAction(), "Could not replace " + (folder_ / "song.kar").string());
+    EXPECT_EQ(Names(), std::vector<std::string>{"song.kar"});
+    EXPECT_TRUE(fs::exists(folder_ / "song.kar" / "inside"));
+}
+
+}  // namespace
+}  // namespace corvane
