@@ -48,7 +48,7 @@ inline Bytes GeneratedTrack(int track, int notes, uint32_t seed, bool lyrics) {
     const uint8_t channel = static_cast<uint8_t>(track % 16);
     for (int i = 0; i < notes; ++i) {
         seed = seed * 1103515245 + 12345;
-        const uint8_t note = 36 + (seed >> 16) % 48;
+        const auto note = static_cast<uint8_t>(36 + (seed >> 16) % 48);
         const uint32_t gap = (seed >> 8) % 24;
         if (lyrics && i % 4 == 0) Meta(t, gap, 0x05, i % 32 == 0 ? "\\la " : "la ");
         if (lyrics && i % 500 == 0) Meta(t, 0, 0x51, std::string("\x07\xA1\x20", 3));

@@ -28,7 +28,8 @@ using bench::SilentPrompts;
 double CpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
 // About 2,000 events a second on all channels, the tempo moving between 100 and 140 every two seconds.
@@ -74,13 +75,13 @@ void MeasureLateness(int seconds) {
     const int64_t wallBefore = clock.NowMicroseconds();
     app.player.PlaySong();
     const double cpu = CpuSeconds() - cpuBefore;
-    const double wall = (clock.NowMicroseconds() - wallBefore) / 1e6;
+    const double wall = static_cast<double>(clock.NowMicroseconds() - wallBefore) / 1e6;
 
     std::sort(lateness.begin(), lateness.end());
-    auto at = [&](double q) { return lateness[static_cast<size_t>(q * (lateness.size() - 1))] / 1000.0; };
+    auto at = [&](double q) { return static_cast<double>(lateness[static_cast<size_t>(q * static_cast<double>(lateness.size() - 1))]) / 1000.0; };
     std::printf("dense song: %zu messages in %.1f s; lateness against the due time: p50 %.3f ms, p99 %.3f ms, "
                 "max %.3f ms; processor %.1f %% of one core\n",
-                lateness.size(), wall, at(0.5), at(0.99), lateness.back() / 1000.0, 100.0 * cpu / wall);
+                lateness.size(), wall, at(0.5), at(0.99), static_cast<double>(lateness.back()) / 1000.0, 100.0 * cpu / wall);
 }
 
 void MeasureKaraoke(int seconds) {
@@ -102,7 +103,7 @@ void MeasureKaraoke(int seconds) {
     const int64_t wallBefore = clock.NowMicroseconds();
     window.sequencer()->btnPlay->click();
     const double cpu = CpuSeconds() - cpuBefore;
-    const double wall = (clock.NowMicroseconds() - wallBefore) / 1e6;
+    const double wall = static_cast<double>(clock.NowMicroseconds() - wallBefore) / 1e6;
     std::printf("karaoke song in the karaoke window (%zu bytes, %d labels): %.1f s played, %zu messages, "
                 "processor %.1f %% of one core\n",
                 file.size(), static_cast<int>(app.page.labelsUsed), wall, devices.log.size(), 100.0 * cpu / wall);

@@ -69,7 +69,7 @@ void Measure(const char* name, const Bytes& file, int runs) {
     }
     std::printf("%s: %zu bytes, %d events\n", name, file.size(), events);
     std::printf("%-36s %.1f bytes per event (peak %ld KB above %ld KB before)\n", "  peak memory of a load",
-                (peakKb - beforeKb) * 1024.0 / events, peakKb - beforeKb, beforeKb);
+                static_cast<double>(peakKb - beforeKb) * 1024.0 / static_cast<double>(events), peakKb - beforeKb, beforeKb);
 
     Song song;
     Report("  read (with clean-up)", Time(runs, [&] {

@@ -139,7 +139,7 @@ public:
 
 private:
     struct Borrowed : MidiOutDevice {
-        explicit Borrowed(MidiOutDevice& d) : d(d) {}
+        explicit Borrowed(MidiOutDevice& synth) : d(synth) {}
         int ShortMsg(uint32_t m) override { return d.ShortMsg(m); }
         int LongMsg(const uint8_t* b, size_t n) override { return d.LongMsg(b, n); }
         MidiOutDevice& d;

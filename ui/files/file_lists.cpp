@@ -62,7 +62,7 @@ bool FolderList::SetPath(const QString& folder) {
     }
     setCurrentRow(count() - 1);
     const QStringList subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : subfolders) add(name, path_ == "/" ? "/" + name : path_ + "/" + name, parts.size() + 1);
+    for (const QString& name : subfolders) add(name, path_ == "/" ? "/" + name : path_ + "/" + name, static_cast<int>(parts.size()) + 1);
     return true;
 }
 
@@ -100,7 +100,7 @@ void FileList::Refresh() {
 }
 
 QString PatternOfType(const QString& type) {
-    const int open = type.indexOf('(');
+    const qsizetype open = type.indexOf('(');
     if (open < 0) return {};
     const QString rest = type.mid(open + 1);
     return rest.left(rest.size() - 1);

@@ -66,7 +66,7 @@ void frmDialog::Form_Activate() {
     comboFileType->clear();
     QString filter = Filter.trimmed();
     while (!filter.isEmpty()) {
-        const int bar = filter.indexOf('|');
+        const qsizetype bar = filter.indexOf('|');
         if (bar >= 0) {
             comboFileType->addItem(filter.left(bar));
             filter = filter.mid(bar + 1).trimmed();

@@ -17,8 +17,8 @@ class Prompts;
 // Everything the program works on, made once and handed to the windows: the song and its
 // page, the settings, the output and the player.
 struct AppParts {
-    AppParts(MidiDeviceLayer& devices, Prompts& prompts, Clock& clock)
-        : prompts(prompts), midiOut(devices, prompts), player(song, page, midiOut, mixer, clock, patchNames) {}
+    AppParts(MidiDeviceLayer& devices, Prompts& shownPrompts, Clock& clock)
+        : prompts(shownPrompts), midiOut(devices, shownPrompts), player(song, page, midiOut, mixer, clock, patchNames) {}
 
     Prompts& prompts;
     Song song;

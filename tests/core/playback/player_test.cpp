@@ -65,10 +65,10 @@ struct Bench {
     // The messages of the song itself: after the pitch-bend centres of the start, before the
     // channel resets of the stop.
     std::vector<Timed> Played() const {
-        std::vector<Timed> out;
+        std::vector<Timed> played;
         const size_t first = 16, last = devices.log.size() - 64;
-        for (size_t i = first; i < last; ++i) out.push_back({times[i], devices.log[i]});
-        return out;
+        for (size_t i = first; i < last; ++i) played.push_back({times[i], devices.log[i]});
+        return played;
     }
 };
 
