@@ -1,9 +1,10 @@
 // corvane: the desktop karaoke editor and player.
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
-
 #include <QFile>
+#include <QStandardPaths>
+#include <csignal>
+#include <string>
 
 #include "core/common/settings.h"
 #include "core/songstore/song.h"
@@ -25,10 +26,12 @@ std::string FolderWithSlash(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit makes a write fail with "File too large" instead of ending the program
+    // with its unsaved song.
+    std::signal(SIGXFSZ, SIG_IGN);
     corvane::InitResources();
     QApplication application(argc, argv);
     QApplication::setApplicationName("corvane");
-    QApplication::setApplicationDisplayName("Corvane");
 
     corvane::QtPrompts prompts;
     corvane::SystemMidiDevices devices;
@@ -47,11 +50,13 @@ int main(int argc, char** argv) {
     if (!QFile::exists(patches) && QFile::copy(":/patches.ini", patches)) {
         QFile::setPermissions(patches, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
-    app.patchNames = corvane::LoadPatchNames(patches.toStdString());
+    std::string patchesError;
+    app.patchNames = corvane::LoadPatchNames(patches.toStdString(), patchesError);
 
     corvane::mdiMain window(app);
     prompts.SetParent(&window);
     window.show();
+    if (!patchesError.empty()) prompts.Message(patchesError, corvane::Prompts::Icon::Exclamation, "");
     window.BuildMidiOutMenu();
     app.song.NewSong();
     app.player.FillScreen();

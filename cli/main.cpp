@@ -1,4 +1,5 @@
 // corvane-cli: the song store from the command line, for scripts, checks and benchmarks.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -216,4 +217,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace corvane
 
-int main(int argc, char** argv) { return corvane::Run(argc, argv); }
+int main(int argc, char** argv) {
+    // A file size limit makes a write fail with "File too large" instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return corvane::Run(argc, argv);
+}

@@ -45,17 +45,36 @@ bool SafeFileWriter::Fail(Stage stage, const std::string& action, int error) {
     return false;
 }
 
-std::string SafeFileWriter::ErrorText() const { return action_ + ": " + std::strerror(error_); }
+std::string SafeFileWriter::ErrorText() const {
+    return error_ == 0 ? action_ : action_ + ": " + std::strerror(error_);
+}
 
 bool SafeFileWriter::Begin(const std::string& path) {
     Abandon();
     stage_ = Stage::None;
     path_ = path;
     target_ = path;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
+    struct stat link {};
+    const bool exists = ::lstat(path.c_str(), &link) == 0;
+    if (exists && S_ISLNK(link.st_mode)) {
+        std::error_code ec;
         const auto resolved = std::filesystem::canonical(path, ec);
-        if (!ec) target_ = resolved.string();
+        if (ec) return Fail(Stage::Refused, path + " is a link to a file that does not exist; it is left as it is.", 0);
+        target_ = resolved.string();
+    }
+    struct stat old {};
+    const bool replacing = exists && ::stat(target_.c_str(), &old) == 0;
+    if (replacing) {
+        if (!S_ISREG(old.st_mode)) {
+            return Fail(Stage::Refused,
+                        path + (S_ISDIR(old.st_mode) ? " is a folder" : " is not a regular file") +
+                            "; it is left as it is.",
+                        0);
+        }
+        // No write permission for anybody, or none for this user: the user meant to keep it.
+        if ((old.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) {
+            return Fail(Stage::Refused, path + " is read-only", 0);
+        }
     }
     const std::string folder = FolderOf(target_);
     const std::string prefix = (target_.find('/') == std::string::npos ? std::string() : folder + "/") + "." +
@@ -77,10 +96,13 @@ bool SafeFileWriter::Begin(const std::string& path) {
     }
     if (fd_ < 0) return Fail(Stage::Create, "Could not create a file in " + folder, EEXIST);
 
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old {};
-    if (::stat(target_.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0) {
-        return Fail(Stage::Create, "Could not set the permissions of " + temp_, errno);
+    // The new file keeps the owner, group and permissions of the one it replaces. Only the
+    // system's administrator may give a file away; a group the user belongs to is kept.
+    if (replacing) {
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+            return Fail(Stage::Create, "Could not set the permissions of " + temp_, errno);
+        }
     }
     return true;
 }

@@ -8,13 +8,15 @@ namespace corvane {
 
 // Replaces a file so that the old one stays whole until the new one is complete: the data go to
 // a new temporary file in the target's folder, which is flushed to the disk, given the old
-// file's permissions (or the usual ones for a new file) and renamed over the target; then the
-// folder is flushed. Through a symbolic link the linked file is replaced. On any failure the
-// temporary file is removed and the old file is untouched.
+// file's permissions, owner and group (where the process may; the usual ones for a new file) and
+// renamed over the target; then the folder is flushed. Through a symbolic link the linked file
+// is replaced. A read-only file, and a target that is not a regular file (a folder, a FIFO, a
+// device, a link to nothing), are refused and left as they are. On any failure the temporary
+// file is removed and the old file is untouched.
 class SafeFileWriter {
 public:
     // Where a failure happened, for callers that number their steps.
-    enum class Stage { None, Create, Write, Flush, Replace };
+    enum class Stage { None, Refused, Create, Write, Flush, Replace };
 
     SafeFileWriter() = default;
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -36,7 +38,7 @@ public:
     Stage FailedStage() const { return stage_; }
     const std::string& FailedAction() const { return action_; }
     int Error() const { return error_; }
-    // "ACTION: REASON", for a message.
+    // "ACTION: REASON", for a message; a refusal is one sentence.
     std::string ErrorText() const;
     const std::string& TempPath() const { return temp_; }
 

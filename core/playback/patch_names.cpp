@@ -1,16 +1,28 @@
 #include "core/playback/patch_names.h"
 
-#include <fstream>
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "core/common/file_reading.h"
 
 namespace corvane {
 
-PatchNames LoadPatchNames(const std::string& path) {
+PatchNames LoadPatchNames(const std::string& path, std::string& error) {
     PatchNames names;
-    std::ifstream in(path);
-    std::string line;
-    for (size_t slot = 0; slot < names.size() && std::getline(in, line); ++slot) {
+    error.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return names;  // no file: no names, no message
+    std::string data;
+    if (!ReadRegularFile(path, kMaxPatchFileBytes, data, error)) return names;
+    size_t start = 0;
+    for (size_t slot = 0; slot < names.size() && start < data.size(); ++slot) {
+        size_t end = data.find('\n', start);
+        if (end == std::string::npos) end = data.size();
+        std::string line = data.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        names[slot] = line;
+        if (line.size() > kMaxPatchLineBytes) line.resize(kMaxPatchLineBytes);
+        names[slot] = std::move(line);
+        start = end + 1;
     }
     return names;
 }

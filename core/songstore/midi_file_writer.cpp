@@ -250,6 +250,10 @@ bool WriteSongFile(Song& song, Prompts& prompts) {
     // The old file stays whole until the new one is complete.
     SafeFileWriter file;
     if (file.Begin(path) && file.Write(data.data(), data.size()) && file.Commit()) return true;
+    if (file.FailedStage() == SafeFileWriter::Stage::Refused) {
+        prompts.Message(file.ErrorText(), Prompts::Icon::Exclamation);
+        return false;
+    }
     const int step = file.FailedStage() == SafeFileWriter::Stage::Create  ? 2
                      : file.FailedStage() == SafeFileWriter::Stage::Write ? 4
                                                                           : 5;

@@ -98,14 +98,14 @@ TEST_F(SafeFile, FailuresSayWhatFailedAndLeaveNothingBehind) {
     EXPECT_FALSE(ReplaceFileContents((folder_ / "missing" / "song.kar").string(), "x", 1, error));
     EXPECT_EQ(error, "Could not create a file in " + (folder_ / "missing").string() + ": No such file or directory");
 
-    // A folder where the file should be: the rename fails and the temporary file goes.
+    // A folder where the file should be is refused before anything is written.
     fs::create_directories(folder_ / "song.kar" / "inside");
     SafeFileWriter file;
-    ASSERT_TRUE(file.Begin((folder_ / "song.kar").string()));
-    ASSERT_TRUE(file.Write("x", 1));
+    EXPECT_FALSE(file.Begin((folder_ / "song.kar").string()));
+    EXPECT_EQ(file.FailedStage(), SafeFileWriter::Stage::Refused);
+    EXPECT_EQ(file.ErrorText(), (folder_ / "song.kar").string() + " is a folder; it is left as it is.");
+    EXPECT_FALSE(file.Write("x", 1));
     EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(file.FailedStage(), SafeFileWriter::Stage::Replace);
-    EXPECT_EQ(file.FailedAction(), "Could not replace " + (folder_ / "song.kar").string());
     EXPECT_EQ(Names(), std::vector<std::string>{"song.kar"});
     EXPECT_TRUE(fs::exists(folder_ / "song.kar" / "inside"));
 }

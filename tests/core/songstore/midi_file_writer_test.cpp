@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/songstore/midi_file_reader.h"
@@ -311,6 +315,59 @@ TEST_F(WriteSongFileTest, SavingThroughALinkReplacesTheLinkedFile) {
     ASSERT_TRUE(WriteSongFile(song_, prompts_));
     EXPECT_TRUE(fs::is_symlink(folder_ / "link.kar"));
     EXPECT_EQ(Contents(real).substr(0, 4), "MThd");
+}
+
+TEST_F(WriteSongFileTest, TargetsThatAreNotPlainWritableFilesAreLeftAlone) {
+    const std::string f = folder_.string();
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> make;
+        std::string message;
+    } const cases[] = {
+        {"readonly.kar",
+         [](const fs::path& p) {
+             std::ofstream(p) << "old song";
+             fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         f + "/readonly.kar is read-only"},
+        {"fifo.kar", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); },
+         f + "/fifo.kar is not a regular file; it is left as it is."},
+        {"folder.kar", [](const fs::path& p) { fs::create_directories(p / "inside"); },
+         f + "/folder.kar is a folder; it is left as it is."},
+        {"dangling.kar", [&](const fs::path& p) { fs::create_symlink(folder_ / "gone.kar", p); },
+         f + "/dangling.kar is a link to a file that does not exist; it is left as it is."},
+    };
+    for (const Case& k : cases) {
+        const fs::path target = folder_ / k.name;
+        k.make(target);
+        const fs::file_type typeBefore = fs::symlink_status(target).type();
+        const std::string bytesBefore = fs::is_regular_file(target) ? Contents(target.string()) : "";
+        prompts_.messages.clear();
+        song_.MidiFile = target.string();
+        EXPECT_FALSE(WriteSongFile(song_, prompts_)) << k.name;
+        EXPECT_EQ(prompts_.messages, std::vector<std::string>{k.message}) << k.name;
+        EXPECT_EQ(fs::symlink_status(target).type(), typeBefore) << k.name;
+        if (fs::is_regular_file(target)) {
+            EXPECT_EQ(Contents(target.string()), bytesBefore) << k.name;
+        }
+    }
+    std::vector<std::string> names = FolderNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dangling.kar", "fifo.kar", "folder.kar", "readonly.kar"}))
+        << "no temporary file is left";
+}
+
+TEST_F(WriteSongFileTest, ReplacingAFileKeepsItsGroup) {
+    song_.MidiFile = (folder_ / "old.kar").string();
+    std::ofstream(song_.MidiFile) << "old song";
+    // A group this process may give: its own supplementary ones, or any when it is the administrator.
+    const gid_t group = ::getuid() == 0 ? 12345 : ::getgid();
+    ASSERT_EQ(::chown(song_.MidiFile.c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_TRUE(WriteSongFile(song_, prompts_));
+    struct stat st {};
+    ASSERT_EQ(::stat(song_.MidiFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(Contents(song_.MidiFile).substr(0, 4), "MThd");
 }
 
 }  // namespace
