@@ -131,8 +131,13 @@ bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
         } else if (arg == "--half-speed") {
             args.halfSpeed = true;
         } else if (arg == "--from") {
+            // A whole bar number from 1 to 9999.
             if (i + 1 >= argc) return false;
             args.fromBar = argv[++i];
+            if (args.fromBar.empty() || args.fromBar.size() > 4 || args.fromBar[0] == '0' ||
+                args.fromBar.find_first_not_of("0123456789") != std::string::npos) {
+                return false;
+            }
         } else if (arg == "--mode") {
             if (i + 1 >= argc) return false;
             const std::string value = argv[++i];

@@ -166,12 +166,7 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
         return false;
     }
 
-    // The sound goes to a file beside the target first, so a failed rendering leaves nothing half-written.
     WavWriter wav;
-    if (!wav.Open(path, options.sampleRate)) {
-        error = wav.ErrorText();
-        return false;
-    }
     RenderClock clock(*synth, wav, options.sampleRate, static_cast<uint64_t>(options.maxSeconds * options.sampleRate));
     LentSynthesizer devices(*synth);
     CollectingPrompts prompts;
@@ -184,17 +179,29 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     player.stepEachMillisecond = false;
     player.SetHalfSpeed(options.halfSpeed);
     player.hooks.startBar = [&options] { return options.startBar; };
+
+    auto tooLong = [&] {
+        const long seconds = std::lround(options.maxSeconds);
+        const std::string limit = seconds >= 3600 && seconds % 3600 == 0 ? std::to_string(seconds / 3600) + " hours"
+                                                                          : std::to_string(seconds) + " seconds";
+        error = "The song lasts longer than " + limit + ", more than a WAV file can hold.";
+        return false;
+    };
+    // The song's length is known before a byte is written: one that cannot fit is refused at once.
+    if (player.PlayingSeconds(options.startBar) + options.tailSeconds > options.maxSeconds) return tooLong();
+
+    // The sound goes to a file beside the target first, so a failed rendering leaves nothing half-written.
+    if (!wav.Open(path, options.sampleRate)) {
+        error = wav.ErrorText();
+        return false;
+    }
     player.FillScreen();
     player.PlaySong();
     clock.SleepUntil(clock.Now() + static_cast<uint32_t>(options.tailSeconds * 1000));
 
     if (clock.tooLong()) {
         wav.Abandon();
-        const long seconds = std::lround(options.maxSeconds);
-        const std::string limit = seconds >= 3600 && seconds % 3600 == 0 ? std::to_string(seconds / 3600) + " hours"
-                                                                          : std::to_string(seconds) + " seconds";
-        error = "The song lasts longer than " + limit + ", more than a WAV file can hold.";
-        return false;
+        return tooLong();
     }
     if (!clock.ok() || !wav.Finish()) {
         error = wav.ErrorText();

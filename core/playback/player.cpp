@@ -69,6 +69,29 @@ int32_t Player::StartTick(const std::string& startBar) const {
     return RoundToInt32((LeadingNumber(bar) - 1) * h.beatsPerBar * song_.TicksPerBeat());
 }
 
+double Player::PlayingSeconds(const std::string& startBar) const {
+    const int32_t startTick = StartTick(startBar);
+    const int32_t division = song_.header().division;
+    if (division <= 0) return 0;
+    // The same tempo rules as playing: changes before the start count whatever their value,
+    // later ones only within the range the player accepts.
+    double tempo = song_.header().tempoBpm;
+    double seconds = 0;
+    int32_t from = startTick;
+    for (int32_t i = song_[SONG_LIST].next; i != 0; i = song_[i].next) {
+        const MidiEvent& e = song_[i];
+        if (e.time < startTick) {
+            if (e.status == kTempoEvent) tempo = e.data1;
+            continue;
+        }
+        const double effective = halfSpeed_ ? std::nearbyint(tempo / 2) : tempo;
+        if (effective > 0) seconds += static_cast<double>(e.time - from) * 60.0 / (effective * division);
+        from = e.time;
+        if (e.status == kTempoEvent && e.data1 >= 10 && e.data1 <= 250) tempo = e.data1;
+    }
+    return seconds;
+}
+
 int32_t Player::SongPosition() const {
     const int64_t position = int64_t{baseTick_} + MsToTicks(static_cast<int32_t>(clock_.Now() - baseTime_));
     return static_cast<int32_t>(std::clamp<int64_t>(position, 0, std::numeric_limits<int32_t>::max()));

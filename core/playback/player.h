@@ -77,6 +77,8 @@ public:
     int32_t TicksToMs(int64_t ticks) const;
     // The tick at which playing starts for a "start from" text.
     int32_t StartTick(const std::string& startBar) const;
+    // How long playing from the start bar to the last event takes, at the current speed.
+    double PlayingSeconds(const std::string& startBar) const;
     // The song's position now, in ticks.
     int32_t SongPosition() const;
     // The "Half speed" box: during playback the song goes on from its current position at the

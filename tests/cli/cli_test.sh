@@ -67,6 +67,22 @@ done
 run write "$tmp/song.kar" "$tmp/no/such/folder/x.kar"
 expect "failed write status" 1 "$status"
 
+for bar in 0 10000 1.5 -1 abc "" 07; do
+  run render --from "$bar" "$tmp/song.kar" "$tmp/bar.wav"
+  expect "usage error for render --from '$bar'" 2 "$status"
+done
+
+# A file size limit: the write fails with a message, the old file stays, no temporary file is left.
+mkdir "$tmp/limit"
+printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\7\331\0\377\5\217\120' > "$tmp/big.kar"
+printf '%02000d' 0 >> "$tmp/big.kar"                    # a lyric of 2000 bytes, over the 1024 allowed
+printf '\0\377\57\0' >> "$tmp/big.kar"
+echo old > "$tmp/limit/out.kar"
+(ulimit -f 1; "$CLI" write "$tmp/big.kar" "$tmp/limit/out.kar" > "$tmp/out" 2> "$tmp/err"); status=$?
+expect "write over the size limit" "1:Could not write $tmp/limit/out.kar: File too large  Linenumber: 4" "$status:$(cat "$tmp/err")"
+expect "the old file stays" old "$(cat "$tmp/limit/out.kar")"
+expect "no temporary file" "out.kar" "$(ls -A "$tmp/limit")"
+
 # Rendering needs a General MIDI soundfont; the length is the song's plus a 1.5-second tail.
 if ls /usr/share/sounds/sf2/*.sf2 > /dev/null 2>&1; then
   run render "$tmp/song.kar" "$tmp/song.wav"
@@ -78,6 +94,19 @@ if ls /usr/share/sounds/sf2/*.sf2 > /dev/null 2>&1; then
   expect "render at half speed" $((44 + (44100 + 66150) * 4)) "$size"
   run render "$tmp/missing.kar" "$tmp/none.wav"
   expect "render of a missing file" "1" "$status"
+
+  # A note some 77 hours in at 120: refused before anything is written.
+  printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\13\377\377\377\177\220\74\100\0\377\57\0' > "$tmp/long.kar"
+  mkdir "$tmp/render"
+  run render "$tmp/long.kar" "$tmp/render/long.wav"
+  expect "render of a song too long" "1:The song lasts longer than 6 hours, more than a WAV file can hold." "$status:$err"
+  expect "nothing written" "" "$(ls -A "$tmp/render")"
+
+  # Through a link the linked file is replaced and the link stays.
+  echo old > "$tmp/render/real.wav"
+  ln -s real.wav "$tmp/render/link.wav"
+  run render "$tmp/song.kar" "$tmp/render/link.wav"
+  expect "render through a link" "0:RIFF:link" "$status:$(head -c 4 "$tmp/render/real.wav"):$(test -L "$tmp/render/link.wav" && echo link)"
 fi
 
 exit $fail

@@ -193,9 +193,11 @@ TEST(RenderSong, ASongLongerThanAWavFileCanHoldIsRefused) {
     Song song;
     song.InsertEvent(SONG_LIST, SONG_LIST, 0x0FFFFFFF, 0x90, 60, 100, {}, 0);  // some 77 hours in
     const std::string path = (std::filesystem::temp_directory_path() / "corvane-render-long.wav").string();
+    std::string error;
+    EXPECT_FALSE(RenderSongToWav(song, {}, path, error)) << "refused before any sound is rendered";
+    EXPECT_EQ(error, "The song lasts longer than 6 hours, more than a WAV file can hold.");
     RenderOptions options;
     options.maxSeconds = 2;
-    std::string error;
     EXPECT_FALSE(RenderSongToWav(song, options, path, error));
     EXPECT_EQ(error, "The song lasts longer than 2 seconds, more than a WAV file can hold.");
     EXPECT_FALSE(std::filesystem::exists(path));

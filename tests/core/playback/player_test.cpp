@@ -123,6 +123,33 @@ TEST(Player, StartingFromABarSendsTheVolumesButNotEarlierPrograms) {
     EXPECT_EQ(b.Played(), expected);
 }
 
+TEST(Player, PlayingSecondsFollowsTheTempoRulesOfPlaying) {
+    struct Case {
+        const char* name;
+        std::string startBar;
+        bool half;
+        double seconds;
+    } const cases[] = {
+        {"from the start", "", false, 0.5 + 1.0 + 2.0},      // a beat at 120, two at 120, two at 60
+        {"at half speed", "", true, 1.0 + 2.0 + 4.0},
+        {"from bar 2", "2", false, 0.2},                      // before the start even 300 counts
+        {"past the end", "9", false, 0.0},
+    };
+    for (const Case& k : cases) {
+        Bench b;
+        b.Add(480, 0x90, 60, 100);
+        b.Add(1440, kTempoEvent, 60);
+        b.Add(1440, kTempoEvent, 300);  // out of range during playing: ignored
+        b.Add(2400, 0x80, 60, 0);
+        b.player.SetHalfSpeed(k.half);
+        EXPECT_DOUBLE_EQ(b.player.PlayingSeconds(k.startBar), k.seconds) << k.name;
+    }
+    Bench b;
+    b.song.header().division = 0;
+    b.Add(480, 0x90, 60, 100);
+    EXPECT_EQ(b.player.PlayingSeconds(""), 0) << "a song without a division plays everything at once";
+}
+
 TEST(Player, TempoAndHalfSpeedArithmetic) {
     struct Case {
         int32_t tempo;
