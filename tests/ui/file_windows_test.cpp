@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +74,7 @@ TEST_F(FileWindowsTest, OkJoinsTheFolderAndTheName) {
         {"song.kar", "/song.kar"},
         {"  tune  ", "/tune"},
         {"", "/"},  // an empty name gives the folder itself
+        {"/elsewhere/song.kar", "/elsewhere/song.kar"},  // a typed absolute path stands for itself
     };
     for (const Case& k : cases) {
         frmDialog chooser(nullptr);
@@ -84,7 +86,9 @@ TEST_F(FileWindowsTest, OkJoinsTheFolderAndTheName) {
             d->btnOK->click();
         });
         chooser.exec();
-        EXPECT_EQ(chooser.FileName.toStdString(), folder_.string() + k.expected.toStdString());
+        const std::string expected = k.typed.startsWith('/') ? k.expected.toStdString()
+                                                             : folder_.string() + k.expected.toStdString();
+        EXPECT_EQ(chooser.FileName.toStdString(), expected);
     }
 }
 
@@ -122,6 +126,40 @@ TEST_F(FileWindowsTest, TheLoaderListsOnlySongsAndHandsOverTheChosenOne) {
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].first.toStdString(), folder_.string());
     EXPECT_EQ(loaded[0].second, "B.MID");
+    EXPECT_FALSE(loader.isVisible());
+}
+
+TEST_F(FileWindowsTest, TheLoaderAnswersTheKeyboard) {
+    fs::create_directories(folder_ / "songs");
+    std::ofstream(folder_ / "songs" / "tune.kar") << "x";
+    std::vector<QString> loaded;
+    frmLoad loader(nullptr, QString::fromStdString(folder_.string()), [&](const QString&, const QString& name) {
+        loaded.push_back(name);
+        return true;
+    });
+    auto press = [](QWidget* w, int key, const QString& text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &down);
+    };
+    QString folderAfterEnter, fileAfterTyping;
+    bool openAfterFolder = false;
+    test::WhenModal<frmLoad>([&](frmLoad* l) {
+        l->Dir1->setFocus();
+        press(l->Dir1, Qt::Key_S, "s");
+        press(l->Dir1, Qt::Key_O, "o");  // "so": songs, not sub.folder
+        press(l->Dir1, Qt::Key_Return);
+        folderAfterEnter = l->Dir1->Path();
+        openAfterFolder = l->isVisible();
+        l->File1->setFocus();
+        press(l->File1, Qt::Key_T, "t");
+        fileAfterTyping = l->File1->currentItem() != nullptr ? l->File1->currentItem()->text() : QString();
+        press(l->File1, Qt::Key_Return);
+    });
+    loader.exec();
+    EXPECT_EQ(folderAfterEnter.toStdString(), (folder_ / "songs").string()) << "Enter opens the folder";
+    EXPECT_TRUE(openAfterFolder) << "and the loader stays open";
+    EXPECT_EQ(fileAfterTyping, "tune.kar");
+    EXPECT_EQ(loaded, std::vector<QString>{"tune.kar"}) << "Enter on a file loads it";
     EXPECT_FALSE(loader.isVisible());
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/recording_midi_device.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "ui/common/twips.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/files/frm_load.h"
 #include "ui/karaoke/frm_sequencer.h"
@@ -139,6 +140,38 @@ TEST_F(MainWindowTest, OpensASongThroughTheFileLoaderAndShowsItInEveryMode) {
     LyricsPageWidget* lyrics = window_->sequencer()->Lyrics;
     EXPECT_EQ(lyrics->LabelAt(lyrics->LabelRect(3).center()), 3);
     EXPECT_EQ(page_.lblWord[1].tooltip, "1. Twin");
+}
+
+TEST_F(MainWindowTest, AFileThatCouldNotBeReadLeavesAnUnnamedSongThatSaveDoesNotWriteOver) {
+    std::ofstream(folder_ / "broken.kar") << "not a song";
+    LoadThroughFileLoader("broken.kar");
+    ASSERT_EQ(prompts_.messages.size(), 1u) << "the reader says why";
+    EXPECT_EQ(song_.MidiFile, "");
+    EXPECT_EQ(window_->windowTitle(), "Corvane");
+
+    bool askedForAName = false;
+    test::WhenModal<frmDialog>([&askedForAName](frmDialog* d) {
+        askedForAName = true;
+        d->btnCancel->click();
+    });
+    EXPECT_FALSE(window_->mnuFilSave_Click());
+    EXPECT_TRUE(askedForAName) << "Save goes to Save As";
+    EXPECT_EQ(Contents(folder_ / "broken.kar"), "not a song");
+    EXPECT_TRUE(prompts_.questions.empty()) << "no question to overwrite anything";
+}
+
+TEST_F(MainWindowTest, AtItsSmallestTheWindowCutsOffNoControl) {
+    window_->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_GE(window_->width(), ToPixels(window_.get(), mdiMain::kMinimumWidth));
+    EXPECT_GE(window_->height(), ToPixels(window_.get(), mdiMain::kMinimumHeight));
+    QWidget* strip = window_->sequencer()->EditorWindow;
+    for (QWidget* control : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible()) continue;
+        const QRect shown = control->geometry().intersected(window_->sequencer()->rect().translated(-strip->pos()));
+        EXPECT_EQ(shown, control->geometry()) << control->objectName().toStdString();
+    }
+    EXPECT_GE(window_->sequencer()->txtLyrics->width(), ToPixels(window_.get(), 1900)) << "the lyrics editor stays usable";
 }
 
 TEST_F(MainWindowTest, TheFileLoaderComesBackInItsFolderAfterAFileIsGone) {

@@ -2,6 +2,7 @@
 
 #include <fnmatch.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -64,6 +65,26 @@ bool FolderList::SetPath(const QString& folder) {
     const QStringList subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : subfolders) add(name, path_ == "/" ? "/" + name : path_ + "/" + name, static_cast<int>(parts.size()) + 1);
     return true;
+}
+
+void FolderList::keyboardSearch(const QString& search) {
+    if (search.isEmpty() || count() == 0) {
+        typed_.clear();
+        return;
+    }
+    // Letters typed in quick succession make one name, looked for from the current entry on; a
+    // letter after a pause starts again from the next entry, so that it steps through the names.
+    const bool goesOn = lastKey_.isValid() && lastKey_.elapsed() <= QApplication::keyboardInputInterval();
+    lastKey_.start();
+    typed_ = goesOn ? typed_ + search : search;
+    const int first = currentRow() < 0 ? 0 : (goesOn ? currentRow() : currentRow() + 1);
+    for (int step = 0; step < count(); ++step) {
+        const int row = (first + step) % count();
+        if (item(row)->text().trimmed().startsWith(typed_, Qt::CaseInsensitive)) {
+            setCurrentRow(row);
+            return;
+        }
+    }
 }
 
 FileList::FileList(QWidget* parent) : QListWidget(parent) { setObjectName("File1"); }

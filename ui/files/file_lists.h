@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -27,12 +28,16 @@ public:
     // Moves to a folder; false, and nothing changes, when it cannot be read.
     bool SetPath(const QString& folder);
     QString Path() const { return path_; }
+    // Typed letters go to the next folder whose name begins with them, indentation aside.
+    void keyboardSearch(const QString& search) override;
 
 signals:
     void pathChanged(const QString& folder);
 
 private:
     QString path_;
+    QString typed_;
+    QElapsedTimer lastKey_;
 };
 
 // The files of one folder whose names match any of the ";"-separated patterns.

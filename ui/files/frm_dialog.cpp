@@ -87,9 +87,15 @@ void frmDialog::Form_Activate() {
 }
 
 void frmDialog::btnOK_Click() {
-    QString folder = Dir1->Path().trimmed();
-    if (folder.endsWith('/')) folder.chop(1);
-    FileName = folder + "/" + txtFileName->text().trimmed();
+    const QString typed = txtFileName->text().trimmed();
+    // A typed absolute path stands for itself; a plain name goes in the folder shown.
+    if (typed.startsWith('/')) {
+        FileName = typed;
+    } else {
+        QString folder = Dir1->Path().trimmed();
+        if (folder.endsWith('/')) folder.chop(1);
+        FileName = folder + "/" + typed;
+    }
     accept();
 }
 

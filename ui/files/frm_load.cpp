@@ -1,5 +1,7 @@
 #include "ui/files/frm_load.h"
 
+#include <QKeyEvent>
+
 #include "ui/common/twips.h"
 
 namespace corvane {
@@ -29,6 +31,10 @@ frmLoad::frmLoad(QWidget* mainWindow, const QString& startFolder,
     });
     connect(Dir1, &FolderList::pathChanged, this, [this](const QString& folder) { File1->SetPath(folder); });
     connect(File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { File1_DblClick(item); });
+    // Enter loads the chosen song as a double-click does, and opens a folder in the folder list;
+    // it never reaches the Exit button.
+    btnExit->setAutoDefault(false);
+    File1->installEventFilter(this);
     connect(btnExit, &QPushButton::clicked, this, [this] {
         hide();
         if (mainWindow_ != nullptr) mainWindow_->activateWindow();
@@ -56,6 +62,17 @@ void frmLoad::Form_Activate() {
     setPalette(p);
     setAutoFillBackground(true);
     File1->Refresh();
+}
+
+bool frmLoad::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == File1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (QListWidgetItem* item = File1->currentItem()) File1_DblClick(item);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmLoad::File1_DblClick(QListWidgetItem* item) {

@@ -23,6 +23,9 @@ public:
     FileList* File1;
     QPushButton* btnExit;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Form_Activate();
     void File1_DblClick(QListWidgetItem* item);

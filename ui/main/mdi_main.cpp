@@ -56,6 +56,9 @@ mdiMain::mdiMain(AppParts& app)
     setWindowTitle("Corvane");
     setWindowIcon(QIcon(":/corvane.png"));
     resize(ToPixels(this, 12000), ToPixels(this, 9000));
+    // Small enough for a small screen, large enough that the editor strip's controls, a usable
+    // lyrics editor and a few lines of the page all show.
+    setMinimumSize(ToPixels(this, kMinimumWidth), ToPixels(this, kMinimumHeight));
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
@@ -291,10 +294,13 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
         const std::string separator = f.empty() || f.back() != '/' ? "/" : "";
         song_.MidiFile = f + separator + name.trimmed().toStdString();
         settings_.MidiDir = f + separator;
-        ReadSongFile(song_, song_.MidiFile, prompts_);
+        // A file that could not be read leaves an empty song without a name, so that Save asks
+        // for one instead of writing over that file.
+        if (!ReadSongFile(song_, song_.MidiFile, prompts_)) song_.NewSong();
         player_.FillScreen();
     }
-    setWindowTitle(QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile)));
+    setWindowTitle(song_.MidiFile.empty() ? QString("Corvane")
+                                          : QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile)));
     activateWindow();
     return true;
 }

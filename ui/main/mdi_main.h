@@ -23,6 +23,11 @@ class HelpWindow;
 class mdiMain : public QMainWindow {
     Q_OBJECT
 public:
+    // The smallest outer size, in twips: the editor strip's controls up to the lyrics editor,
+    // the editor at least 2000 wide, and room for a few lines of the page.
+    static constexpr int kMinimumWidth = 5940 + 2000 + 155;
+    static constexpr int kMinimumHeight = 5400;
+
     explicit mdiMain(AppParts& app);
     ~mdiMain() override;
 

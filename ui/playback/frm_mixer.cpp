@@ -29,8 +29,14 @@ frmMixer::frmMixer(Song& song, Mixer& mixer, MidiOut& out, QWidget* mainWindow)
     panel->setFrameShape(QFrame::Box);
     place(panel, 120, 120, 4335, 3495);
 
+    // The knob's value in the largest font in which "127" fits inside the knob's border.
     QFont small = font();
-    small.setPointSize(6);
+    const int knobWidth = ToPixels(this, Mixer::kKnobWidth) - 4, knobHeight = ToPixels(this, 180) - 2;
+    for (int pixels = 12; pixels >= 5; --pixels) {
+        small.setPixelSize(pixels);
+        const QFontMetrics metrics(small);
+        if (metrics.horizontalAdvance("127") <= knobWidth && metrics.height() <= knobHeight + 2) break;
+    }
     QFont bold = font();
     bold.setBold(true);
     for (int c = 0; c < 16; ++c) {
@@ -45,6 +51,8 @@ frmMixer::frmMixer(Song& song, Mixer& mixer, MidiOut& out, QWidget* mainWindow)
         auto* knob = new QLabel(this);
         knob->setObjectName(QString("lblVolume%1").arg(c));
         knob->setFrameShape(QFrame::Box);
+        knob->setContentsMargins(0, 0, 0, 0);
+        knob->setMargin(0);
         knob->setAlignment(Qt::AlignCenter);
         knob->setFont(small);
         knob->setAutoFillBackground(true);
