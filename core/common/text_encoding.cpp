@@ -19,6 +19,11 @@ void AppendUtf8(std::string& out, char32_t c) {
     } else if (c < 0x800) {
         out.push_back(static_cast<char>(0xC0 | (c >> 6)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c >= 0x10000) {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     } else {
         out.push_back(static_cast<char>(0xE0 | (c >> 12)));
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
@@ -26,12 +31,24 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-char ByteOf(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kHighControls[i] == c) return static_cast<char>(0x80 + i);
+// The Windows-1252 byte of a character; false when there is none.
+bool FindByte(char32_t c, char& byte) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        byte = static_cast<char>(c);
+        return true;
     }
-    return '?';
+    for (int i = 0; i < 32; ++i) {
+        if (kHighControls[i] == c) {
+            byte = static_cast<char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+char ByteOf(char32_t c) {
+    char byte = '?';
+    return FindByte(c, byte) ? byte : '?';
 }
 
 }  // namespace
@@ -76,6 +93,50 @@ std::string Utf8ToWindows1252(std::string_view text) {
         i += length;
     }
     return out;
+}
+
+std::u16string DecodeSongText(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out.push_back(static_cast<char16_t>(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : b));
+    }
+    return out;
+}
+
+bool EncodeSongText(std::u16string_view text, std::string& bytes, char32_t& unencodable) {
+    bytes.clear();
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        // A surrogate pair is one character.
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        char byte = 0;
+        if (!FindByte(c, byte)) {
+            unencodable = c;
+            bytes.clear();
+            return false;
+        }
+        bytes.push_back(byte);
+    }
+    return true;
+}
+
+std::string DescribeCharacter(char32_t c) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string code;
+    for (char32_t v = c; v > 0 || code.size() < 4; v >>= 4) code.insert(code.begin(), kDigits[v & 15]);
+    std::string shown;
+    if (c >= 0x20 && !(c >= 0x7F && c < 0xA0)) {
+        shown = "\"";
+        AppendUtf8(shown, c);
+        shown += "\" ";
+    }
+    return shown + "(U+" + code + ")";
 }
 
 }  // namespace corvane

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/lyrics/display_mode.h"
+
 namespace corvane {
 
 class Song;
-
-enum DisplayMode { kModeWords = 0, kModeLines = 1, kModeChords = 2, kModeChordsAndLyrics = 3 };
 
 // Which of the two page fonts a label is drawn in.
 enum class FontRole { Lyrics, Chords };

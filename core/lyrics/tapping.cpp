@@ -1,0 +1,197 @@
+#include "core/lyrics/tapping.h"
+
+#include <vector>
+
+#include "core/common/text_encoding.h"
+#include "core/lyrics/chords.h"
+#include "core/lyrics/display_mode.h"
+#include "core/songstore/song.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int kChordStatus = 127;
+
+bool IsSeparator(char16_t c) { return c < 33 || c == u'-'; }
+
+// The character at a 1-based position; 0 outside the text.
+char16_t At(const std::u16string& text, int64_t position) {
+    return position >= 1 && position <= static_cast<int64_t>(text.size()) ? text[static_cast<size_t>(position - 1)]
+                                                                         : u'\0';
+}
+
+std::u16string TrimSpaces(std::u16string_view s) {
+    const size_t first = s.find_first_not_of(u' ');
+    if (first == std::u16string_view::npos) return {};
+    return std::u16string(s.substr(first, s.find_last_not_of(u' ') - first + 1));
+}
+
+// A tapped token: "Hel-" continues into the next syllable, anything else ends a word.
+std::u16string TokenOf(std::u16string_view selected) {
+    std::u16string token = TrimSpaces(selected);
+    if (!token.empty() && token.back() == u'-') {
+        token.pop_back();
+    } else {
+        token.push_back(u' ');
+    }
+    return token;
+}
+
+// Chord data for a chord symbol typed in the editor; empty when it names no chord.
+std::string ChordDataOf(std::u16string_view symbol) {
+    std::string bytes;
+    char32_t unencodable = 0;
+    if (!EncodeSongText(symbol, bytes, unencodable)) return {};
+    return ChordDataFromSymbol(bytes);
+}
+
+}  // namespace
+
+int32_t TapInsertionPoint(const Song& song, int32_t playCursor, int32_t now) {
+    int32_t at = playCursor;
+    if (song[at].prev > 0) at = song[at].prev;
+    while (song[at].next != 0 && song[song[at].next].time <= now) at = song[at].next;
+    return at;
+}
+
+TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counters, int displayMode,
+                       int32_t playCursor, int32_t now) {
+    TapOutcome outcome;
+    const std::u16string& text = editor.text;
+    const auto length = static_cast<int64_t>(text.size());
+    const bool chordsAndLyrics = displayMode == kModeChordsAndLyrics;
+    // A press that finds no syllable changes nothing, the counters included.
+    LyricEntryCounters c = counters;
+
+    int64_t p = int64_t{editor.selStart} + editor.selLength + 1;
+    while (p < length && IsSeparator(At(text, p))) {
+        if (At(text, p) == u'\r') {
+            ++c.nSkipLines;
+            if (chordsAndLyrics) {
+                // The chord line that follows is passed over; the lyric line after it is current.
+                c.nChordLineStart = static_cast<int32_t>(p + 2);
+                int64_t end = p + 2;
+                while (end <= length && At(text, end) != u'\r') ++end;
+                c.nLyricLineStart = static_cast<int32_t>(end + 2);
+                p = end;
+            }
+        }
+        ++p;
+    }
+    if (p > length || IsSeparator(At(text, p))) return outcome;
+
+    int64_t q = p;
+    while (q <= length && !IsSeparator(At(text, q))) ++q;
+    const int64_t syllableLength = q - p;
+    editor.selStart = static_cast<int32_t>(p - 1);
+    editor.selLength = static_cast<int32_t>(syllableLength + (At(text, q) == u'-' ? 1 : 0));
+    const std::u16string token =
+        TokenOf(std::u16string_view(text).substr(static_cast<size_t>(editor.selStart), static_cast<size_t>(editor.selLength)));
+    outcome.tapped = true;
+    if (chordsAndLyrics) outcome.viewTop = c.nChordLineStart - 1;
+
+    std::string bytes;
+    if (displayMode != kModeChords && !EncodeSongText(token, bytes, outcome.unencodable)) {
+        // The syllable is used up but not inserted; the line breaks owed go before the next one.
+        outcome.refused = TrimSpaces(token);
+        counters = c;
+        return outcome;
+    }
+
+    int32_t after = TapInsertionPoint(song, playCursor, now);
+    for (int n = 0; n < c.nSkipLines; ++n) {
+        after = song.InsertEvent(SONG_LIST, after, now, song.lyricEventType, 0, 0, "\r", 0);
+        outcome.inserted = true;
+    }
+    if (displayMode == kModeChords) {
+        const std::string chord = ChordDataOf(token);
+        if (!chord.empty()) {
+            song.InsertEvent(SONG_LIST, after, now, kChordStatus, 0, 0, chord, 0);
+            outcome.inserted = true;
+        }
+    } else {
+        if (chordsAndLyrics) {
+            // The chord that starts in the syllable's column of the chord line above.
+            const int64_t column = p - c.nLyricLineStart;
+            const int64_t chordAt = c.nChordLineStart + column;
+            if (chordAt < c.nLyricLineStart && At(text, chordAt) > 32) {
+                int64_t chordEnd = chordAt;
+                while (chordEnd < c.nLyricLineStart && At(text, chordEnd) > 32) ++chordEnd;
+                const std::string chord = ChordDataOf(
+                    std::u16string_view(text).substr(static_cast<size_t>(chordAt - 1), static_cast<size_t>(chordEnd - chordAt)));
+                if (!chord.empty()) song.InsertEvent(SONG_LIST, after, now, kChordStatus, 0, 0, chord, 0);
+            }
+        }
+        song.InsertEvent(SONG_LIST, after, now, song.lyricEventType, 0, 0, bytes, 0);
+        outcome.inserted = true;
+    }
+    c.nSkipLines = 0;
+    counters = c;
+    return outcome;
+}
+
+TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t now) {
+    TapOutcome outcome;
+    const std::u16string& text = editor.text;
+    const auto length = static_cast<int64_t>(text.size());
+    const int64_t p = int64_t{editor.selStart} + editor.selLength + 1;
+    int64_t end = p;
+    while (end <= length && At(text, end) > 31) ++end;
+    editor.selStart = static_cast<int32_t>(p - 1);
+    editor.selLength = static_cast<int32_t>(end - p);
+    if (end == p) return outcome;
+    std::u16string token = TrimSpaces(std::u16string_view(text).substr(static_cast<size_t>(p - 1), static_cast<size_t>(end - p)));
+    if (token.empty()) return outcome;
+    token = TokenOf(token);
+    outcome.tapped = true;
+
+    // The words, each with the space that ends it.
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < token.size()) {
+        size_t stop = token.find(u' ', start);
+        stop = stop == std::u16string::npos ? token.size() : stop + 1;
+        std::string bytes;
+        if (!EncodeSongText(std::u16string_view(token).substr(start, stop - start), bytes, outcome.unencodable)) {
+            outcome.refused = TrimSpaces(token);
+            words.clear();
+            break;
+        }
+        words.push_back(std::move(bytes));
+        start = stop;
+    }
+    // The line ends after it, up to the next printed character.
+    int breaks = 0;
+    int64_t next = end;
+    while (next <= length && At(text, next) <= 31) {
+        if (At(text, next) == u'\r') ++breaks;
+        ++next;
+    }
+    editor.selLength = static_cast<int32_t>(next - p);
+    if (!outcome.refused.empty()) return outcome;
+
+    int32_t after = TapInsertionPoint(song, playCursor, now);
+    for (std::string& word : words) after = song.InsertEvent(SONG_LIST, after, now, song.lyricEventType, 0, 0, std::move(word), 0);
+    for (int n = 0; n < breaks; ++n) after = song.InsertEvent(SONG_LIST, after, now, song.lyricEventType, 0, 0, "\r", 0);
+    outcome.inserted = true;
+    return outcome;
+}
+
+std::u16string EditorTextOfFile(std::string_view bytes) {
+    const std::u16string decoded = DecodeSongText(bytes);
+    std::u16string text;
+    text.reserve(decoded.size() + decoded.size() / 16);
+    size_t start = 0;
+    while (start < decoded.size()) {
+        size_t end = decoded.find_first_of(u"\r\n", start);
+        if (end == std::u16string::npos) end = decoded.size();
+        text.append(decoded, start, end - start);
+        text += u"\r\n";
+        if (end < decoded.size() && decoded[end] == u'\r' && end + 1 < decoded.size() && decoded[end + 1] == u'\n') ++end;
+        start = end + 1;
+    }
+    return text;
+}
+
+}  // namespace corvane

@@ -1,0 +1,155 @@
+#include "core/lyrics/tapping.h"
+
+#include <gtest/gtest.h>
+
+#include "core/lyrics/display_mode.h"
+#include "core/songstore/song.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kChord = 127;
+
+struct Shown {
+    int32_t time;
+    int status;
+    std::string text;
+    bool operator==(const Shown&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Shown& s) {
+    std::string text;
+    for (const char c : s.text) text += c == '\r' ? std::string("<CR>") : std::string(1, c);
+    return os << "{" << s.time << " " << s.status << " \"" << text << "\"}";
+}
+
+// A song of notes at ticks 0, 1000, 2000 and 3000, played to by presses of the tap key at the
+// given ticks, with the editor's caret before `caret` characters.
+struct Session {
+    Song song;
+    TapEditor editor;
+    LyricEntryCounters counters;
+    std::vector<TapOutcome> outcomes;
+
+    Session(std::u16string text, int32_t caret, int mode) {
+        for (int32_t t = 0; t <= 3000; t += 1000) {
+            song.InsertEvent(SONG_LIST, song.FindInsertPosition(t, SONG_LIST), t, 0x90, 60, 100, {}, 0);
+        }
+        editor.text = std::move(text);
+        editor.selStart = caret;
+        counters = SetInitialSkipLine(editor.text, caret, mode == kModeChordsAndLyrics);
+    }
+    // The next event the player handles at `now`: the first one after it.
+    int32_t PlayCursor(int32_t now) const {
+        int32_t i = song[SONG_LIST].next;
+        while (i != 0 && song[i].time <= now) i = song[i].next;
+        return i;
+    }
+    void Press(int mode, int32_t now) {
+        outcomes.push_back(mode == kModeLines ? TapLine(song, editor, PlayCursor(now), now)
+                                              : TapSyllable(song, editor, counters, mode, PlayCursor(now), now));
+    }
+    // The tapped events: everything but the notes.
+    std::vector<Shown> Tapped() const {
+        std::vector<Shown> out;
+        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+            if (song[i].status != 0x90) out.push_back({song[i].time, song[i].status, song[i].text});
+        }
+        return out;
+    }
+};
+
+const std::string kC = "43 7B 01 31 00 7F 7F ", kG = "43 7B 01 35 00 7F 7F ", kAm7 = "43 7B 01 36 0A 7F 7F ";
+
+TEST(Tapping, SyllablesWordsAndLineBreaks) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int32_t caret;
+        int mode;
+        std::vector<int32_t> presses;
+        std::vector<Shown> tapped;
+    } const cases[] = {
+        {"a continued syllable and a word; nothing before the caret owes no line", u"Hel-lo world", 0, kModeWords,
+         {100, 200, 300}, {{100, 5, "Hel"}, {200, 5, "lo "}, {300, 5, "world "}}},
+        {"a line break goes in front of the next syllable, at its time", u"one\r\ntwo\r\n", 0, kModeWords, {100, 1500},
+         {{100, 5, "one "}, {1500, 5, "\r"}, {1500, 5, "two "}}},
+        {"two blank lines: three line breaks", u"one\r\n\r\n\r\ntwo", 0, kModeWords, {100, 200},
+         {{100, 5, "one "}, {200, 5, "\r"}, {200, 5, "\r"}, {200, 5, "\r"}, {200, 5, "two "}}},
+        {"the caret at the start of a later line owes one line break", u"zero\r\none", 6, kModeWords, {100},
+         {{100, 5, "\r"}, {100, 5, "one "}}},
+        {"presses after the last syllable insert nothing", u"end", 0, kModeWords, {100, 200, 300},
+         {{100, 5, "end "}}},
+        {"chords, a symbol that names none is used up", u"C  Am7 -G H C", 0, kModeChords, {100, 200, 300, 400, 500},
+         {{100, kChord, kC}, {200, kChord, kAm7}, {300, kChord, kG}, {500, kChord, kC}}},
+        {"chords and lyrics: a chord in the syllable's column", u"C      G\r\nHel-lo world\r\nF\r\nla", 10,
+         kModeChordsAndLyrics, {100, 200, 300, 400},
+         {{100, 5, "\r"}, {100, 5, "Hel"}, {100, kChord, kC}, {200, 5, "lo "}, {300, 5, "world "}, {300, kChord, kG},
+          {400, 5, "\r"}, {400, 5, "la "}, {400, kChord, "43 7B 01 34 00 7F 7F "}}},
+        {"a whole line, its line break after it", u"see you to-\r\nnext one", 0, kModeLines, {100, 200},
+         {{100, 5, "see "}, {100, 5, "you "}, {100, 5, "to"}, {100, 5, "\r"}, {200, 5, "next "}, {200, 5, "one "}}},
+        {"two spaces in a line make a word of one space", u"a  b\r\n\r\n", 0, kModeLines, {100, 200},
+         {{100, 5, "a "}, {100, 5, " "}, {100, 5, "b "}, {100, 5, "\r"}, {100, 5, "\r"}}},
+        {"tapping between events of the same tick puts the syllable after them", u"on", 0, kModeWords, {1000},
+         {{1000, 5, "on "}}},
+    };
+    for (const Case& k : cases) {
+        Session s(k.text, k.caret, k.mode);
+        for (const int32_t now : k.presses) s.Press(k.mode, now);
+        EXPECT_EQ(s.Tapped(), k.tapped) << k.name;
+    }
+}
+
+TEST(Tapping, TheTappedEventsStandBetweenThePastAndTheComing) {
+    Session s(u"a b", 0, kModeWords);
+    s.Press(kModeWords, 1000);  // as the note at 1000 plays
+    s.Press(kModeWords, 1500);
+    std::vector<std::pair<int32_t, std::string>> order;
+    for (int32_t i = s.song[SONG_LIST].next; i != 0; i = s.song[i].next) order.push_back({s.song[i].time, s.song[i].text});
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {0, ""}, {1000, ""}, {1000, "a "}, {1500, "b "}, {2000, ""}, {3000, ""}};
+    EXPECT_EQ(order, expected);
+}
+
+TEST(Tapping, TheTapCursorMovesOverWhatWasTaken) {
+    struct Case {
+        std::u16string text;
+        int mode;
+        std::vector<std::pair<int32_t, int32_t>> selections;  // after each press
+    } const cases[] = {
+        {u"Hel-lo world", kModeWords, {{0, 4}, {4, 2}, {7, 5}, {7, 5}}},  // the "-" is taken with its syllable
+        {u"one two\r\n\r\nthree\r\n", kModeLines, {{0, 11}, {11, 7}, {18, 0}}},
+    };
+    for (const Case& k : cases) {
+        Session s(k.text, 0, k.mode);
+        for (const auto& expected : k.selections) {
+            s.Press(k.mode, 100);
+            EXPECT_EQ(std::make_pair(s.editor.selStart, s.editor.selLength), expected);
+        }
+    }
+}
+
+TEST(Tapping, ASyllableTheSongCannotHoldIsUsedUpButNotInserted) {
+    Session s(u"na\u00efve\r\n\u0151 r\u00fcck", 0, kModeWords);
+    for (int32_t now : {100, 200, 300}) s.Press(kModeWords, now);
+    EXPECT_EQ(s.Tapped(), (std::vector<Shown>{{100, 5, "na\xEFve "}, {300, 5, "\r"}, {300, 5, "r\xFC" "ck "}}))
+        << "the line break owed waits for the next syllable that goes in";
+    ASSERT_EQ(s.outcomes.size(), 3u);
+    EXPECT_TRUE(s.outcomes[1].tapped);
+    EXPECT_FALSE(s.outcomes[1].inserted);
+    EXPECT_EQ(s.outcomes[1].refused, u"\u0151");
+    EXPECT_EQ(s.outcomes[1].unencodable, U'\u0151');
+}
+
+TEST(EditorTextOfFile, EveryLineEndsWithCrLf) {
+    struct Case {
+        std::string file;
+        std::u16string text;
+    } const cases[] = {
+        {"one\r\ntwo\r\n", u"one\r\ntwo\r\n"}, {"one\rtwo", u"one\r\ntwo\r\n"}, {"one\ntwo\n\n", u"one\r\ntwo\r\n\r\n"},
+        {"", u""},                              {"caf\xE9", u"caf\u00e9\r\n"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(EditorTextOfFile(k.file), k.text) << k.file;
+}
+
+}  // namespace
+}  // namespace corvane
