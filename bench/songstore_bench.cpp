@@ -93,6 +93,13 @@ void Measure(const char* name, const Bytes& file, int runs) {
 }  // namespace corvane
 
 int main(int argc, char** argv) {
+    // With --write-big FILE, only writes the generated million-event file, for timing other programs on it.
+    if (argc == 3 && std::strcmp(argv[1], "--write-big") == 0) {
+        const corvane::bench::Bytes file = corvane::BigFile();
+        std::ofstream out(argv[2], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        return out ? 0 : 1;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     corvane::Measure("karaoke", corvane::KaraokeFile(), runs * 10);
     corvane::Measure("format-1, 16 tracks", corvane::BigFile(), runs);

@@ -1,8 +1,12 @@
 // corvane-cli: the song store from the command line, for scripts, checks and benchmarks.
+#include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/file_helpers.h"
@@ -38,53 +42,116 @@ int Usage() {
     return kUsageError;
 }
 
-// Text with printable ASCII as it is, quote and backslash escaped, other bytes as \xHH.
-void AppendEscaped(std::string& out, const std::string& text) {
+// Escapes `text` into `out`, which has room for four characters per byte: printable ASCII as
+// it is, quote and backslash escaped, other bytes as \xHH. Returns the end of what it wrote.
+char* EscapeInto(char* out, std::string_view text) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    out.push_back('"');
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(ch);
+            *out++ = '\\';
+            *out++ = ch;
         } else if (c >= 0x20 && c <= 0x7E) {
-            out.push_back(ch);
+            *out++ = ch;
         } else {
-            out += "\\x";
-            out.push_back(kDigits[c >> 4]);
-            out.push_back(kDigits[c & 15]);
+            *out++ = '\\';
+            *out++ = 'x';
+            *out++ = kDigits[c >> 4];
+            *out++ = kDigits[c & 15];
         }
     }
-    out.push_back('"');
+    return out;
 }
+
+// Text in quotes, escaped as EscapeInto does.
+void AppendEscaped(std::string& out, const std::string& text) {
+    const size_t at = out.size();
+    out.resize(at + 4 * text.size() + 2);
+    char* end = out.data() + at;
+    *end++ = '"';
+    end = EscapeInto(end, text);
+    *end++ = '"';
+    out.resize(static_cast<size_t>(end - out.data()));
+}
+
+// Standard output through one large buffer that numbers and texts are formatted straight into.
+class DumpOutput {
+public:
+    DumpOutput() : buffer_(new char[kSize]) {}
+    DumpOutput(const DumpOutput&) = delete;
+    DumpOutput& operator=(const DumpOutput&) = delete;
+    ~DumpOutput() { Flush(); }
+
+    void Number(long value) {
+        Room(24);
+        at_ = std::to_chars(at_, buffer_.get() + kSize, value).ptr;
+        *at_++ = ' ';
+    }
+    void Text(std::string_view text) {
+        for (size_t from = 0; from < text.size(); from += kSize / 2) {
+            const std::string_view piece = text.substr(from, kSize / 2);
+            Room(piece.size());
+            at_ = std::copy(piece.begin(), piece.end(), at_);
+        }
+    }
+    // Text in quotes, escaped; a long one in pieces, so that it never needs a buffer its size.
+    void Escaped(std::string_view text) {
+        constexpr size_t kPiece = kSize / 8;
+        Room(2 + 4 * std::min(text.size(), kPiece));
+        *at_++ = '"';
+        for (size_t from = 0; from < text.size(); from += kPiece) {
+            const std::string_view piece = text.substr(from, kPiece);
+            Room(1 + 4 * piece.size());
+            at_ = EscapeInto(at_, piece);
+        }
+        Room(2);
+        *at_++ = '"';
+    }
+    void Char(char c) {
+        Room(1);
+        *at_++ = c;
+    }
+    void Flush() {
+        std::fwrite(buffer_.get(), 1, static_cast<size_t>(at_ - buffer_.get()), stdout);
+        at_ = buffer_.get();
+    }
+
+private:
+    static constexpr size_t kSize = 1 << 18;
+
+    // Makes room for `count` characters (at most the buffer's size), writing out what the
+    // buffer holds when it is short.
+    void Room(size_t count) {
+        if (static_cast<size_t>(buffer_.get() + kSize - at_) < count) Flush();
+    }
+
+    std::unique_ptr<char[]> buffer_;
+    char* at_ = buffer_.get();
+};
 
 void PrintDump(const Song& song) {
     const SongHeader& h = song.header();
-    std::string out = "header division=" + std::to_string(h.division) +
-                      " beatsPerBar=" + std::to_string(h.beatsPerBar) + " beatUnit=" + std::to_string(h.beatUnit) +
-                      " tempoBpm=" + std::to_string(h.tempoBpm) + " fileFormat=" + std::to_string(song.fileFormat) +
-                      " trackCount=" + std::to_string(song.trackCount) + "\n";
+    DumpOutput out;
+    out.Text("header division=" + std::to_string(h.division) + " beatsPerBar=" + std::to_string(h.beatsPerBar) +
+             " beatUnit=" + std::to_string(h.beatUnit) + " tempoBpm=" + std::to_string(h.tempoBpm) +
+             " fileFormat=" + std::to_string(song.fileFormat) + " trackCount=" + std::to_string(song.trackCount) +
+             "\n");
     for (int slot = 1; slot <= kTrackNameSlots; ++slot) {
         if (song.trackNames[slot].empty()) continue;
-        out += "trackName " + std::to_string(slot) + " ";
-        AppendEscaped(out, song.trackNames[slot]);
-        out += "\n";
+        out.Text("trackName ");
+        out.Number(slot);
+        out.Escaped(song.trackNames[slot]);
+        out.Char('\n');
     }
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
         const MidiEvent& e = song[i];
         for (const long value : {long{i}, long{e.time}, long{e.status}, long{e.data1}, long{e.data2},
                                  long{e.track}, long{e.partner}}) {
-            out += std::to_string(value);
-            out.push_back(' ');
+            out.Number(value);
         }
-        AppendEscaped(out, e.text);
-        out.push_back('\n');
-        if (out.size() > (1 << 16)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
+        out.Escaped(e.text);
+        out.Char('\n');
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void PrintPage(const Page& page) {
@@ -163,12 +230,18 @@ bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
     return true;
 }
 
-// Loads a song as the File loader does: a new song, then the file.
+// Loads a song as the File loader does: a new song, then the file under the name the file
+// lookup finds for it (a pattern's match). A script that passes no name is told so.
 bool Load(Song& song, const std::string& path, int16_t textType, Prompts& prompts) {
+    if (path.find_first_not_of(" \t") == std::string::npos) {
+        prompts.Message("No file name was given.", Prompts::Icon::Exclamation);
+        return false;
+    }
     song.lyricEventType = textType;
     song.NewSong();
-    song.MidiFile = path;
-    return ReadSongFile(song, path, prompts);
+    const std::string found = FoundFilePath(path);
+    song.MidiFile = found.empty() ? path : found;
+    return ReadSongFile(song, song.MidiFile, prompts);
 }
 
 int Run(int argc, char** argv) {

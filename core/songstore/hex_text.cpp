@@ -13,17 +13,23 @@ int HexDigit(char c) {
 
 }  // namespace
 
-void AppendHexByte(std::string& text, uint8_t byte) {
+void AppendHexByte(std::string& text, uint8_t byte) { AppendHexText(text, &byte, 1); }
+
+void AppendHexText(std::string& text, const uint8_t* bytes, size_t count) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 15]);
-    text.push_back(' ');
+    const size_t at = text.size();
+    text.resize(at + 3 * count);
+    char* out = text.data() + at;
+    for (size_t i = 0; i < count; ++i) {
+        *out++ = kDigits[bytes[i] >> 4];
+        *out++ = kDigits[bytes[i] & 15];
+        *out++ = ' ';
+    }
 }
 
 std::string HexText(const uint8_t* bytes, size_t count) {
     std::string text;
-    text.reserve(count * 3);
-    for (size_t i = 0; i < count; ++i) AppendHexByte(text, bytes[i]);
+    AppendHexText(text, bytes, count);
     return text;
 }
 

@@ -1,5 +1,8 @@
 #include "core/songstore/midi_file_reader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <new>
 
 #include "core/common/file_helpers.h"
+#include "core/common/file_reading.h"
 #include "core/common/prompts.h"
 #include "core/songstore/hex_text.h"
 #include "core/songstore/song.h"
@@ -20,14 +24,20 @@ namespace {
 
 constexpr int32_t kMaxTime = std::numeric_limits<int32_t>::max();
 
+// The most memory one byte of a song file can take once loaded. The costliest bytes are short
+// lyrics with line-break marks at both ends: "/a/" is 7 bytes in the file and three records of
+// 40 bytes, each with its text out of line (a string of 32 bytes in a 48-byte heap block).
+constexpr uint64_t kWorstBytesPerFileByte = 40;
+
 // Delivers a file's bytes strictly forward, each once. Past the end it gives 0 and remembers
 // that the data ran out, so callers check Ended() once per event rather than per byte.
 class ByteReader {
 public:
-    explicit ByteReader(std::FILE* file) : file_(file), storage_(new uint8_t[kBufferSize]) {
+    // Reads the open file `fd` of `size` bytes through a buffer.
+    ByteReader(int fd, uint64_t size) : fd_(fd), size_(size), storage_(new uint8_t[kBufferSize]) {
         cur_ = end_ = start_ = storage_.get();
     }
-    ByteReader(const uint8_t* data, size_t size) : cur_(data), end_(data + size), start_(data) {}
+    ByteReader(const uint8_t* data, size_t size) : size_(size), cur_(data), end_(data + size), start_(data) {}
 
     uint8_t Byte() {
         if (cur_ == end_ && !Refill()) {
@@ -60,18 +70,10 @@ public:
     }
 
     void Skip(uint64_t count) {
-        while (count > 0) {
-            if (cur_ == end_ && !Refill()) {
-                ended_ = true;
-                return;
-            }
-            const uint64_t step = std::min<uint64_t>(count, static_cast<uint64_t>(end_ - cur_));
-            cur_ += step;
-            count -= step;
-        }
+        Take(count, [](const uint8_t*, size_t) {});
     }
 
-    // Appends `count` bytes, or as many as the file still has, to `out` through `append`.
+    // Hands `count` bytes, or as many as the file still has, to `append` piece by piece.
     template <typename Append>
     void Take(uint64_t count, Append append) {
         while (count > 0) {
@@ -86,24 +88,36 @@ public:
         }
     }
 
+    // How many of `count` bytes the file can still give: a length read from the file is
+    // trusted only that far, so that a false length never reserves memory.
+    uint64_t Available(uint64_t count) const {
+        const uint64_t offset = Offset();
+        return std::min(count, size_ > offset ? size_ - offset : 0);
+    }
+
     uint64_t Offset() const { return consumedBefore_ + static_cast<uint64_t>(cur_ - start_); }
     bool Ended() const { return ended_; }
     bool Failed() const { return failed_; }
 
 private:
-    static constexpr size_t kBufferSize = 1 << 16;
+    static constexpr size_t kBufferSize = 1 << 18;
 
     bool Refill() {
-        if (file_ == nullptr || ended_) return false;
+        if (fd_ < 0 || ended_) return false;
         consumedBefore_ += static_cast<uint64_t>(end_ - start_);
-        const size_t got = std::fread(storage_.get(), 1, kBufferSize, file_);
-        if (got == 0 && std::ferror(file_)) failed_ = true;
-        start_ = cur_ = storage_.get();
-        end_ = cur_ + got;
-        return got > 0;
+        start_ = cur_ = end_ = storage_.get();
+        for (;;) {
+            const ssize_t got = ::read(fd_, storage_.get(), kBufferSize);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) failed_ = true;
+            if (got <= 0) return false;
+            end_ = cur_ + got;
+            return true;
+        }
     }
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    uint64_t size_ = 0;
     std::unique_ptr<uint8_t[]> storage_;
     const uint8_t* cur_ = nullptr;
     const uint8_t* end_ = nullptr;
@@ -159,7 +173,7 @@ public:
 private:
     void ReadTrack(uint32_t track) {
         time_ = 0;
-        runStarts_.push_back(stored_.size());
+        chains_.push_back({});
 
         uint32_t chunkId = in_.Number(4);
         while (chunkId != 0x4D54726B /* "MTrk" */ && !in_.Ended()) {
@@ -186,40 +200,88 @@ private:
         }
     }
 
-    // Events are numbered in file order as they are read; they are linked into the song once
-    // every track is read.
+    // Events are numbered in file order as they are read and chained through `next` track by
+    // track; the chains are linked into the song once every track is read.
     void Store(int status, int data1, int data2, std::string text) {
-        stored_.push_back({time_, song_.NewEvent(time_, status, data1, data2, std::move(text), 0)});
+        const int32_t r = song_.NewEvent(time_, status, data1, data2, std::move(text), 0);
+        Chain& chain = chains_.back();
+        if (chain.last != 0) {
+            song_[chain.last].next = r;
+        } else {
+            chain.first = r;
+        }
+        chain.last = r;
     }
 
-    // Links the stored events into the song list in time order. Each track's events are already
+    // Links the chained events into the song list in time order. Each track's events are already
     // in time order, so merging the tracks, the earlier track first among equal times, gives each
     // event its place after every event of the same or an earlier time that came before it.
     void LinkStoredEvents() {
-        std::vector<StoredEvent> merged(stored_.size());
-        runStarts_.push_back(stored_.size());
-        while (runStarts_.size() > 2) {
-            std::vector<size_t> starts;
-            for (size_t r = 0; r + 1 < runStarts_.size(); r += 2) {
-                const auto first = stored_.begin() + static_cast<std::ptrdiff_t>(runStarts_[r]);
-                const auto middle = stored_.begin() + static_cast<std::ptrdiff_t>(runStarts_[r + 1]);
-                const size_t endAt = r + 2 < runStarts_.size() ? runStarts_[r + 2] : runStarts_[r + 1];
-                const auto last = stored_.begin() + static_cast<std::ptrdiff_t>(endAt);
-                std::merge(first, middle, middle, last, merged.begin() + static_cast<std::ptrdiff_t>(runStarts_[r]),
-                           [](const StoredEvent& a, const StoredEvent& b) { return a.time < b.time; });
-                starts.push_back(runStarts_[r]);
-            }
-            starts.push_back(stored_.size());
-            stored_.swap(merged);
-            runStarts_.swap(starts);
+        // A heap of the chains' first events, earliest on top; the key orders by time, then by
+        // track (times are never negative).
+        struct Head {
+            uint64_t key;
+            int32_t record;
+        };
+        const auto keyOf = [&](int32_t record, uint64_t track) {
+            return (static_cast<uint64_t>(song_[record].time) << 32) | track;
+        };
+        std::vector<Head> heap;
+        for (size_t c = 0; c < chains_.size(); ++c) {
+            if (chains_[c].first != 0) heap.push_back({keyOf(chains_[c].first, c), chains_[c].first});
         }
-        std::vector<int32_t> order;
-        order.reserve(stored_.size());
-        for (const StoredEvent& e : stored_) order.push_back(e.index);
-        song_.AppendToList(SONG_LIST, order);
-        stored_.clear();
+        const auto earlier = [](const Head& a, const Head& b) { return a.key > b.key; };
+        std::make_heap(heap.begin(), heap.end(), earlier);
+
+        int32_t last = SONG_LIST;
+        while (song_[last].next != 0) last = song_[last].next;
+        while (!heap.empty()) {
+            Head top = heap.front();
+            const int32_t following = song_[top.record].next;
+            song_[last].next = top.record;
+            song_[top.record].prev = last;
+            last = top.record;
+            if (following == 0) {
+                std::pop_heap(heap.begin(), heap.end(), earlier);
+                heap.pop_back();
+                continue;
+            }
+            // The same chain's next event replaces the top and sinks to its place.
+            top = {keyOf(following, top.key & 0xFFFFFFFF), following};
+            const size_t n = heap.size();
+            size_t at = 0;
+            for (;;) {
+                size_t child = 2 * at + 1;
+                if (child >= n) break;
+                if (child + 1 < n && heap[child + 1].key < heap[child].key) ++child;
+                if (heap[child].key >= top.key) break;
+                heap[at] = heap[child];
+                at = child;
+            }
+            heap[at] = top;
+        }
+        song_[last].next = 0;
+        chains_.clear();
     }
 
+public:
+    // After running out of memory part way, links what was read to the song list unsorted, so
+    // that clearing the list gives every record back to the free list.
+    void LinkUnsorted() {
+        int32_t last = SONG_LIST;
+        while (song_[last].next != 0) last = song_[last].next;
+        for (const Chain& chain : chains_) {
+            for (int32_t r = chain.first; r != 0; r = song_[r].next) {
+                song_[last].next = r;
+                song_[r].prev = last;
+                last = r;
+            }
+        }
+        song_[last].next = 0;
+        chains_.clear();
+    }
+
+private:
     void ReadChannelEvent(uint8_t b) {
         uint8_t status = song_.runningStatus;
         uint8_t data1 = b;
@@ -237,17 +299,20 @@ private:
     void ReadSysExEvent() {
         const uint32_t length = in_.Vlq();
         std::string text = "F0 ";
-        text.reserve(3 + 3 * std::min<uint32_t>(length, 1 << 16));
-        in_.Take(length, [&](const uint8_t* p, size_t n) {
-            for (size_t i = 0; i < n; ++i) AppendHexByte(text, p[i]);
-        });
+        AppendHexBytes(text, length);
         if (in_.Ended()) return;
         Store(kSysExEvent, 0, 0, std::move(text));
     }
 
+    // Appends the next `length` bytes as hex text, sized once for the bytes the file still has.
+    void AppendHexBytes(std::string& text, uint32_t length) {
+        text.reserve(text.size() + 3 * in_.Available(length));
+        in_.Take(length, [&](const uint8_t* p, size_t n) { AppendHexText(text, p, n); });
+    }
+
     std::string TakeText(uint32_t length) {
         std::string text;
-        text.reserve(std::min<uint32_t>(length, 1 << 16));
+        text.reserve(in_.Available(length));
         in_.Take(length, [&](const uint8_t* p, size_t n) { text.append(reinterpret_cast<const char*>(p), n); });
         return text;
     }
@@ -266,10 +331,7 @@ private:
                 return;
             case 0x7F: {
                 std::string text;
-                text.reserve(3 * std::min<uint32_t>(length, 1 << 16));
-                in_.Take(length, [&](const uint8_t* p, size_t n) {
-                    for (size_t i = 0; i < n; ++i) AppendHexByte(text, p[i]);
-                });
+                AppendHexBytes(text, length);
                 if (!in_.Ended()) Store(kSequencerEvent, 0, 0, std::move(text));
                 return;
             }
@@ -375,18 +437,42 @@ private:
     ByteReader& in_;
     Prompts& prompts_;
 
-    struct StoredEvent {
-        int32_t time;
-        int32_t index;
+    struct Chain {
+        int32_t first = 0;
+        int32_t last = 0;
     };
 
     int32_t time_ = 0;
-    std::vector<StoredEvent> stored_;  // every event read, in file order
-    std::vector<size_t> runStarts_;    // where each track's events begin in stored_
+    std::vector<Chain> chains_;  // each track's events in file order, linked through `next`
     int textCount_ = 0;
     int lyricCount_ = 0;
     bool haveFirstTempo_ = false;
 };
+
+// The name without the blanks around it, as the file lookup reads it.
+std::string Trimmed(const std::string& name) {
+    const size_t first = name.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
+// The memory the system can still give, from MemAvailable, or the free pages where there is none.
+uint64_t AvailableMemory() {
+    if (std::FILE* info = std::fopen("/proc/meminfo", "re")) {
+        char line[256];
+        unsigned long long kb = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, info) != nullptr) {
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
+        }
+        std::fclose(info);
+        if (found) return uint64_t{kb} * 1024;
+    }
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+    return std::numeric_limits<uint64_t>::max();
+}
 
 void StartLoad(Song& song) {
     song.trackNames.fill({});
@@ -395,9 +481,11 @@ void StartLoad(Song& song) {
 
 // Reads with `in`; a file too large for the memory left gives a message and an empty song.
 bool ReadWith(Song& song, const std::string& name, ByteReader& in, Prompts& prompts) {
+    SongFileReader reader(song, name, in, prompts);
     try {
-        return SongFileReader(song, name, in, prompts).Read();
+        return reader.Read();
     } catch (const std::bad_alloc&) {
+        reader.LinkUnsorted();
         song.ClearList(SONG_LIST);
         song.currentTrack = 1;
         prompts.Message(name + " is too large to load with the memory available.", Prompts::Icon::Exclamation);
@@ -407,16 +495,59 @@ bool ReadWith(Song& song, const std::string& name, ByteReader& in, Prompts& prom
 
 }  // namespace
 
+std::string FoundFilePath(const std::string& name) {
+    const std::string title = FindFile(name);
+    if (title.empty()) return {};
+    const std::string trimmed = Trimmed(name);
+    // The lookup also reads folders written with backslashes; the found file is in whichever
+    // of the two folders holds it.
+    for (const char separator : {'/', '\\'}) {
+        const size_t cut = trimmed.rfind(separator);
+        std::string folder = cut == std::string::npos ? std::string() : trimmed.substr(0, cut + 1);
+        if (separator == '\\') std::replace(folder.begin(), folder.end(), '\\', '/');
+        struct stat st {};
+        if (::stat((folder + title).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return folder + title;
+    }
+    return title;
+}
+
+uint64_t WorstCaseLoadBytes(uint64_t fileSize) { return fileSize * kWorstBytesPerFileByte + (uint64_t{1} << 20); }
+
 bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts) {
-    if (FindFile(path).empty()) return false;
-    StartLoad(song);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        prompts.Message(path + " could not be opened: " + std::strerror(errno), Prompts::Icon::Exclamation);
+    const std::string found = FoundFilePath(path);
+    if (found.empty()) {
+        // A name that is not there (or no name) says nothing; one that names a folder, a FIFO or
+        // a device is refused with a message.
+        const std::string trimmed = Trimmed(path);
+        struct stat st {};
+        if (trimmed.empty() || ::stat(trimmed.c_str(), &st) != 0) return false;
+        StartLoad(song);
+        uint64_t size = 0;
+        std::string error;
+        OpenRegularFile(trimmed, size, error);
+        prompts.Message(error.empty() ? trimmed + " could not be opened." : error, Prompts::Icon::Exclamation);
         return false;
     }
-    ByteReader in(file.get());
-    return ReadWith(song, path, in, prompts);
+    StartLoad(song);
+    uint64_t size = 0;
+    std::string error;
+    const FileDescriptor file = OpenRegularFile(found, size, error);
+    if (!file.IsOpen()) {
+        prompts.Message(error, Prompts::Icon::Exclamation);
+        return false;
+    }
+    // Refused before reading when, at worst, the song would not fit in the memory left: growing
+    // until the system ends the program would lose more than this one file.
+    const uint64_t need = WorstCaseLoadBytes(size);
+    const uint64_t available = AvailableMemory();
+    if (need > available) {
+        prompts.Message(found + " is too large to load: it could take up to " + std::to_string(need >> 20) +
+                            " MB of memory, and " + std::to_string(available >> 20) + " MB are available.",
+                        Prompts::Icon::Exclamation);
+        return false;
+    }
+    ByteReader in(file.Get(), size);
+    return ReadWith(song, found, in, prompts);
 }
 
 bool ReadSongBytes(Song& song, const std::string& name, const uint8_t* data, size_t size, Prompts& prompts) {

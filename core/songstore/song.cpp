@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace corvane {
 
@@ -38,9 +39,11 @@ int32_t Song::TakeRecord() {
         if (following != 0) (*this)[following].prev = FREE_LIST;
         return r;
     }
+    // Indexes are 32-bit; a song that would need more records cannot be held.
+    if (highestIndex_ == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
     r = ++highestIndex_;
     // Grow by whole blocks so existing records never move.
-    if (r > Capacity()) blocks_.push_back(std::make_unique<MidiEvent[]>(kBlockSize));
+    if (static_cast<size_t>(r - 1) / kBlockSize >= blocks_.size()) blocks_.push_back(std::make_unique<MidiEvent[]>(kBlockSize));
     return r;
 }
 
@@ -157,16 +160,16 @@ int32_t Song::BarOfTick(int32_t time) const {
 }
 
 void Song::NormaliseLoadedSong(int32_t head, int fileLyricCode) {
-    ClearWordIndexes((*this)[head].next);
-
     // Pending note-ons by channel and note; older ones of the same pitch are stacked
-    // through wordIndex so that overlapping notes pair last in, first out.
+    // through wordIndex (cleared on every event as it is passed) so that overlapping notes
+    // pair last in, first out.
     std::vector<int32_t> pending(16 * 128, 0);
     int32_t lastTime = 0;
     int32_t last = head;  // the last record that remains in the list
 
     for (int32_t i = (*this)[head].next; i != 0; last = i, i = (*this)[i].next) {
         MidiEvent& e = (*this)[i];
+        e.wordIndex = 0;
         lastTime = e.time;
         if (IsNoteOn(i)) {
             int32_t& slot = pending[(e.status & 15) * 128 + (e.data1 & 127)];

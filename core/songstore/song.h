@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -27,6 +29,66 @@ constexpr int16_t kSequencerEvent = 127;
 
 constexpr int kTrackNameSlots = 100;
 
+// An event's text or hex data. Most events have none, so the characters live out of line and
+// an event without text costs one null pointer; it reads like a const std::string.
+class EventText {
+public:
+    EventText() = default;
+    EventText(std::string text) { Assign(std::move(text)); }
+    EventText(const char* text) { Assign(text); }
+    EventText(const EventText& other) { Assign(other.str()); }
+    EventText(EventText&&) noexcept = default;
+    EventText& operator=(const EventText& other) {
+        if (this != &other) Assign(other.str());
+        return *this;
+    }
+    EventText& operator=(EventText&&) noexcept = default;
+    EventText& operator=(std::string text) {
+        Assign(std::move(text));
+        return *this;
+    }
+    EventText& operator=(const char* text) {
+        Assign(text);
+        return *this;
+    }
+
+    const std::string& str() const { return text_ ? *text_ : Empty(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+
+    size_t size() const { return text_ ? text_->size() : 0; }
+    bool empty() const { return !text_; }
+    char operator[](size_t i) const { return str()[i]; }
+    char front() const { return str().front(); }
+    char back() const { return str().back(); }
+    std::string::const_iterator begin() const { return str().begin(); }
+    std::string::const_iterator end() const { return str().end(); }
+    const char* data() const { return str().data(); }
+    template <typename... Args>
+    int compare(Args&&... args) const {
+        return str().compare(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const EventText& a, std::string_view b) { return std::string_view(a.str()) == b; }
+
+private:
+    static const std::string& Empty() {
+        static const std::string empty;
+        return empty;
+    }
+    void Assign(std::string text) {
+        if (text.empty()) {
+            text_.reset();
+        } else if (text_) {
+            *text_ = std::move(text);
+        } else {
+            text_ = std::make_unique<std::string>(std::move(text));
+        }
+    }
+
+    std::unique_ptr<std::string> text_;
+};
+
+// One record of the pool: 40 bytes, so that a million-event song stays small.
 struct MidiEvent {
     int32_t prev = 0;
     int32_t next = 0;
@@ -37,8 +99,9 @@ struct MidiEvent {
     int32_t track = 0;
     int32_t partner = 0;
     int32_t wordIndex = 0;
-    std::string text;
+    EventText text;
 };
+static_assert(sizeof(MidiEvent) <= 40);
 
 struct SongHeader {
     int32_t division = 480;
@@ -58,7 +121,7 @@ struct SongHooks {
 // held anywhere stays valid while its record is in a list.
 class Song {
 public:
-    static constexpr int32_t kBlockSize = 1000;
+    static constexpr int32_t kBlockSize = 1024;
 
     Song();
 

@@ -58,6 +58,31 @@ expect "damaged file keeps the complete note" 'header division=96 beatsPerBar=4 
 101 0 144 60 0 1 100 ""' "$out"
 expect "damaged file message" "$tmp/cut.kar is damaged: the file ends before its data does. The song holds what was read before the end." "$err"
 
+# Every load failure but a missing file gives a message; a looked-up name loads the file found.
+mkdir "$tmp/folder.kar"; mkfifo "$tmp/pipe.kar"; truncate -s 1T "$tmp/huge.kar"
+while IFS='|' read -r name expected; do
+  run dump "$name"
+  expect "load of '$name'" "$expected" "$status:$err"
+done <<EOF
+$tmp/folder.kar|1:$tmp/folder.kar is a folder, not a file.
+$tmp/pipe.kar|1:$tmp/pipe.kar is not a regular file.
+|1:No file name was given.
+  |1:No file name was given.
+$tmp/missing.kar|1:
+$tmp/s?ng.*|0:
+  $tmp/song.kar  |0:
+EOF
+run dump "$tmp/huge.kar"
+expect "a file too large for the memory is refused" "1:$tmp/huge.kar is too large to load" "$status:${err%%:*}"
+run write "$tmp/so*.kar" "$tmp/found.kar"
+expect "write of a pattern" "0:" "$status:$err"
+expect "the pattern's file is the one written" "$(contents "$tmp/song.kar")" "$(contents "$tmp/found.kar")"
+
+# A long system-exclusive event is printed whole, in hex text.
+{ printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\1\206\251\0\360\206\215\040'; head -c 100000 /dev/zero; printf '\0\377\57\0'; } > "$tmp/sysex.mid"
+run dump "$tmp/sysex.mid"
+expect "long sysex line" "100 0 99 0 0 1 0 \"F0 $(printf '00 %.0s' $(seq 100000))\"" "$(sed -n 2p "$tmp/out")"
+
 for args in "" "dump" "dump a b" "dump --text-type 3 x" "dump --text-type" "write a" "play x" "dump --bogus x"; do
   # shellcheck disable=SC2086
   run $args

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -63,6 +68,50 @@ TEST(MidiFileReader, MergesTracksInTimeOrderStampingTrackNumbers) {
         {103, 96, 0x90, 0x3C, 0x00, 2, 102, ""},   // running status; velocity 0 ends the note
     };
     EXPECT_EQ(r.events, expected);
+}
+
+// Many tracks with shared times, loaded into a fresh song and again over it (its records then
+// come back from the free list out of order): the song holds every event ordered by time, the
+// earlier track first among equal times, each track's own order kept.
+TEST(MidiFileReader, ManyTracksMergeStablyByTime) {
+    constexpr int kTracks = 9;
+    struct Expected {
+        int32_t time;
+        int track;
+        int sequence;
+    };
+    std::vector<Expected> expected;
+    Bytes file = Header(1, kTracks, 96);
+    uint32_t seed = 7;
+    for (int t = 1; t <= kTracks; ++t) {
+        Bytes events;
+        int32_t time = 0;
+        for (int n = 0; n < 40 + 7 * t; ++n) {
+            seed = seed * 1103515245 + 12345;
+            const uint32_t delta = (seed >> 16) % 3;  // many equal times across tracks
+            time += static_cast<int32_t>(delta);
+            events = events + Ev(delta, {0xB0, static_cast<uint8_t>(t), static_cast<uint8_t>(n)});
+            expected.push_back({time, t, n});
+        }
+        file = file + Track({events, EndOfTrack()});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Expected& a, const Expected& b) { return a.time < b.time; });
+
+    Song song;
+    for (const char* load : {"fresh", "again"}) {
+        const Loaded r = Load(song, file);
+        ASSERT_EQ(r.events.size(), expected.size()) << load;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(r.events[i].time, expected[i].time) << load << " " << i;
+            EXPECT_EQ(r.events[i].track, expected[i].track) << load << " " << i;
+            EXPECT_EQ(r.events[i].data2, expected[i].sequence) << load << " " << i;
+        }
+        // Every record is in the song or free, once: walking both lists backwards meets the heads.
+        for (const int32_t head : {SONG_LIST, FREE_LIST}) {
+            for (int32_t i = song[head].next; i != 0; i = song[i].next) ASSERT_EQ(song[song[i].prev].next, i);
+        }
+    }
 }
 
 TEST(MidiFileReader, TimeSignatureAndTempoGoToTheHeader) {
@@ -275,6 +324,64 @@ TEST(MidiFileReader, ReadsFromDiskThroughItsBufferAndLaysThePageOut) {
     ASSERT_EQ(loaded.size(), 80001u);
     EXPECT_EQ(loaded.back().text, "end");
     EXPECT_EQ(loaded.back().time, 80000);
+}
+
+// A temporary folder for tests that need real files, removed afterwards.
+struct TempFolder {
+    TempFolder() {
+        std::string name = (std::filesystem::temp_directory_path() / "corvane-reader-XXXXXX").string();
+        path = ::mkdtemp(name.data()) != nullptr ? name : std::string();
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A name the file lookup finds is opened as found; a name of something that is not a regular
+// file is refused at once with a message, and the song is left empty.
+TEST(MidiFileReader, FileNamesAreLookedUpAndOnlyRegularFilesAreRead) {
+    const TempFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    WriteFile(dir.path + "/song one.kar", Smf(0, 96, {Track({Meta(0, 0x05, "la"), EndOfTrack()})}));
+    ASSERT_EQ(::mkfifo((dir.path + "/pipe.kar").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path + "/folder.kar");
+    // A huge sparse file: at worst more memory than any machine has, so it is refused unread.
+    {
+        std::ofstream(dir.path + "/huge.kar").put('M');
+        std::filesystem::resize_file(dir.path + "/huge.kar", uint64_t{1} << 40);
+    }
+    struct Case {
+        std::string name;
+        bool ok;
+        std::string message;  // the start of the one message shown, or none
+    } const cases[] = {
+        {dir.path + "/song one.kar", true, ""},
+        {"  " + dir.path + "/song one.kar\t", true, ""},
+        {dir.path + "/song*.kar", true, ""},
+        {dir.path + "/s?ng one.*", true, ""},
+        {dir.path + "/folder.kar", false, dir.path + "/folder.kar is a folder, not a file."},
+        {dir.path + "/pipe.kar", false, dir.path + "/pipe.kar is not a regular file."},
+        {dir.path + "/huge.kar", false, dir.path + "/huge.kar is too large to load: it could take up to "},
+    };
+    for (const Case& k : cases) {
+        Song song;
+        Load(song, Smf(0, 96, {Track({Ev(0, {0xC0, 0x01}), EndOfTrack()})}));
+        ScriptedPrompts prompts;
+        EXPECT_EQ(ReadSongFile(song, k.name, prompts), k.ok) << k.name;
+        if (k.ok) {
+            EXPECT_TRUE(prompts.messages.empty()) << k.name;
+            EXPECT_EQ(Texts(Events(song)), std::vector<std::string>{"la"}) << k.name;
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1u) << k.name;
+            EXPECT_EQ(prompts.messages[0].substr(0, k.message.size()), k.message);
+            EXPECT_TRUE(Events(song).empty()) << k.name;
+        }
+    }
+    EXPECT_EQ(FoundFilePath(dir.path + "/song*"), dir.path + "/song one.kar");
+    EXPECT_EQ(FoundFilePath(dir.path + "/nothing*"), "");
 }
 
 // Files that end early keep every complete event and finish the load with one message.

@@ -99,20 +99,21 @@ TEST(SongPool, InsertStampsCurrentTrackAndClearsWordIndex) {
 }
 
 TEST(SongPool, GrowsByWholeBlocksWithoutMovingRecords) {
+    constexpr int32_t kBlock = Song::kBlockSize;
     Song song;
-    EXPECT_EQ(song.Capacity(), 1000);
-    for (int n = 100; n <= 1000; ++n) Append(song, n, 144, 60, 1, "note " + std::to_string(n));
-    EXPECT_EQ(song.Capacity(), 1000);
+    EXPECT_EQ(song.Capacity(), kBlock);
+    for (int n = 100; n <= kBlock; ++n) Append(song, n, 144, 60, 1, "note " + std::to_string(n));
+    EXPECT_EQ(song.Capacity(), kBlock);
     const MidiEvent* first = &song[100];
-    const MidiEvent* last = &song[1000];
+    const MidiEvent* last = &song[kBlock];
 
-    EXPECT_EQ(Append(song, 2000, 144, 61, 1), 1001);
-    EXPECT_EQ(song.Capacity(), 2000);
+    EXPECT_EQ(Append(song, 2 * kBlock, 144, 61, 1), kBlock + 1);
+    EXPECT_EQ(song.Capacity(), 2 * kBlock);
     EXPECT_EQ(&song[100], first);
-    EXPECT_EQ(&song[1000], last);
-    EXPECT_EQ(song[1000].text, "note 1000");
-    EXPECT_EQ(song[1000].next, 1001);
-    EXPECT_EQ(song[1001].prev, 1000);
+    EXPECT_EQ(&song[kBlock], last);
+    EXPECT_EQ(song[kBlock].text, "note " + std::to_string(kBlock));
+    EXPECT_EQ(song[kBlock].next, kBlock + 1);
+    EXPECT_EQ(song[kBlock + 1].prev, kBlock);
 }
 
 TEST(SongPool, NewSongResetsEveryListAndTheHeader) {
@@ -131,7 +132,7 @@ TEST(SongPool, NewSongResetsEveryListAndTheHeader) {
 
     song.NewSong();
 
-    EXPECT_EQ(song.Capacity(), 1000);
+    EXPECT_EQ(song.Capacity(), Song::kBlockSize);
     EXPECT_EQ(song.HighestIndex(), 99);
     for (int32_t head : {SONG_LIST, 2, 50, CLIPBOARD_LIST, UNDO_LIST, FREE_LIST}) {
         EXPECT_EQ(song[head].next, 0) << head;
