@@ -178,6 +178,14 @@ TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t no
     return outcome;
 }
 
+TapOutcome Tap(Song& song, TapEditor& editor, LyricEntryCounters& counters, int displayMode, int32_t playCursor,
+               int32_t now) {
+    TapOutcome outcome = displayMode == kModeLines ? TapLine(song, editor, playCursor, now)
+                                                   : TapSyllable(song, editor, counters, displayMode, playCursor, now);
+    if (outcome.inserted) song.MarkSongChanged();
+    return outcome;
+}
+
 std::u16string EditorTextOfFile(std::string_view bytes) {
     const std::u16string decoded = DecodeSongText(bytes);
     std::u16string text;

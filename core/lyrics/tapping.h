@@ -41,6 +41,10 @@ TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counte
 // for every line end after it.
 TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t now);
 
+// One press of the tap key in a display mode: a line in Lines mode, otherwise a syllable or chord.
+TapOutcome Tap(Song& song, TapEditor& editor, LyricEntryCounters& counters, int displayMode, int32_t playCursor,
+               int32_t now);
+
 // The editor text of a text file: each line (ended by CR, CR LF or LF) followed by CR LF.
 std::u16string EditorTextOfFile(std::string_view bytes);
 

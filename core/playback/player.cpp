@@ -110,6 +110,10 @@ void Player::SetHalfSpeed(bool half) {
     dueOffset_ = TicksToMs(int64_t{song_[playCursor_].time} - baseTick_);
 }
 
+void Player::StepPastEvent(int32_t event) {
+    if (isPlaying_ && event > 0 && event == playCursor_) Advance(event);
+}
+
 void Player::Advance(int32_t from) {
     playCursor_ = song_[from].next;
     if (playCursor_ > 0) dueOffset_ = TicksToMs(int64_t{song_[playCursor_].time} - baseTick_);

@@ -85,6 +85,10 @@ public:
     // new speed.
     void SetHalfSpeed(bool half);
 
+    // An event is about to leave the song: when it is the one the player handles next, the
+    // player moves on to the following one first, so that it never walks a freed record.
+    void StepPastEvent(int32_t event);
+
     // The page and the mixer during playback. FollowPage lets the windows handle their events
     // (unless told not to), moves the page one step for every millisecond of the clock since
     // its last step and tells whether it still has to move.

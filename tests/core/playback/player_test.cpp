@@ -150,6 +150,25 @@ TEST(Player, PlayingSecondsFollowsTheTempoRulesOfPlaying) {
     EXPECT_EQ(b.player.PlayingSeconds(""), 0) << "a song without a division plays everything at once";
 }
 
+TEST(Player, AnEventDeletedJustBeforeItsTurnIsSkipped) {
+    Bench b;
+    b.Add(0, 0x90, 60, 100);
+    const int32_t doomed = b.Add(480, 0x80, 60, 0);
+    b.Add(960, 0x90, 62, 100);
+    bool deleted = false;
+    b.clock.onSleep = [&](uint32_t now) {
+        if (deleted || now < 100 || b.player.PlayCursor() != doomed) return;
+        b.player.StepPastEvent(doomed);  // as the word popup's Delete does while the song plays
+        int32_t cursor = doomed;
+        b.song.DeleteEvent(cursor);
+        deleted = true;
+    };
+    b.player.PlaySong();
+    EXPECT_TRUE(deleted);
+    const std::vector<Timed> expected = {{0, Short(0x90, 60, 100)}, {1000, Short(0x90, 62, 100)}};
+    EXPECT_EQ(b.Played(), expected) << "the freed record is never sent and the rest keeps its time";
+}
+
 TEST(Player, TempoAndHalfSpeedArithmetic) {
     struct Case {
         int32_t tempo;

@@ -1,0 +1,53 @@
+#include "core/lyrics/word_edits.h"
+
+#include "core/common/text_encoding.h"
+#include "core/lyrics/chords.h"
+#include "core/songstore/song.h"
+
+namespace corvane {
+
+void DeleteWordEvent(Song& song, int32_t event) {
+    int32_t cursor = event;
+    song.DeleteEvent(cursor);
+    song.MarkSongChanged();
+}
+
+int32_t InsertNewlineAfter(Song& song, int32_t event) {
+    const int32_t added = song.InsertEvent(SONG_LIST, event, song[event].time, song.lyricEventType, 0, 0, "\r", 0);
+    song.MarkSongChanged();
+    return added;
+}
+
+bool SetLyricText(Song& song, int32_t event, std::u16string_view text, char32_t& unencodable) {
+    std::string bytes;
+    if (!EncodeSongText(text, bytes, unencodable)) return false;
+    song[event].text = std::move(bytes);
+    song.MarkSongChanged();
+    return true;
+}
+
+ChordChoice ChordChoiceOfSymbol(std::string_view caption) {
+    const std::string data = ChordDataFromSymbol(caption);
+    if (data.size() < 18) return {};
+    ChordChoice choice;
+    choice.root = PitchClassOfXfNote(HexByteValue(std::string_view(data).substr(9)));
+    choice.type = HexByteValue(std::string_view(data).substr(12));
+    const int bass = HexByteValue(std::string_view(data).substr(15));
+    choice.bass = bass == 0x7F ? 0 : PitchClassOfXfNote(bass) + 1;
+    if (choice.root < 0 || choice.type < 0 || choice.type >= kChordTypeCount || choice.bass < 0) return {};
+    return choice;
+}
+
+int32_t ApplyChordChoice(Song& song, int32_t event, bool isChordEvent, const ChordChoice& choice) {
+    const std::string data = ChordDataFromLists(choice.root, choice.type, choice.bass);
+    int32_t chord = event;
+    if (isChordEvent) {
+        song[event].text = data;
+    } else {
+        chord = song.InsertEvent(SONG_LIST, event, song[event].time, 127, 0, 0, data, 0);
+    }
+    song.MarkSongChanged();
+    return chord;
+}
+
+}  // namespace corvane
