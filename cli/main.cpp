@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "core/common/file_helpers.h"
+#include "core/common/file_reading.h"
 #include "core/common/prompts.h"
+#include "core/common/text_encoding.h"
+#include "core/lyrics/tapping.h"
 #include "core/page/fixed_text_measure.h"
 #include "core/page/page_layout.h"
+#include "core/playback/timed_tapping.h"
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/midi_file_writer.h"
 #include "core/songstore/song.h"
@@ -22,6 +26,8 @@ namespace corvane {
 namespace {
 
 constexpr int kUsageError = 2;
+// A lyrics text file larger than this is no lyrics.
+constexpr uint64_t kMaxLyricsFileBytes = 16 * 1024 * 1024;
 
 // Messages go to standard error; questions are answered OK, since the command line asked.
 class TerminalPrompts : public Prompts {
@@ -37,7 +43,9 @@ int Usage() {
         "       corvane-cli write [--text-type 1|5] IN OUT\n"
         "       corvane-cli page [--text-type 1|5] [--mode words|lines|chords|chords-and-lyrics]\n"
         "                        [--width TWIPS] [--height TWIPS] [--char TWIPS] [--line TWIPS] FILE\n"
-        "       corvane-cli render [--text-type 1|5] [--half-speed] [--from BAR] FILE OUT.wav\n",
+        "       corvane-cli render [--text-type 1|5] [--half-speed] [--from BAR] FILE OUT.wav\n"
+        "       corvane-cli tap [--text-type 1|5] --mode words|lines|chords|chords-and-lyrics --lyrics TEXTFILE\n"
+        "                       --at MS[,MS...] [--caret N] IN OUT\n",
         stderr);
     return kUsageError;
 }
@@ -178,6 +186,10 @@ struct Arguments {
     int32_t width = 11895, height = 3495, charWidth = 200, lineHeight = 450;
     bool halfSpeed = false;
     std::string fromBar;
+    bool modeGiven = false;
+    std::string lyricsFile;
+    std::vector<uint32_t> pressesMs;
+    int64_t caret = 0;
     std::vector<std::string> files;
 };
 
@@ -185,6 +197,22 @@ bool ParseTwips(const std::string& text, int32_t& value) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     value = std::stoi(text);
     return true;
+}
+
+// Times of presses: "200,700,1200", ascending, each at most 9 digits.
+bool ParseTimes(const std::string& text, std::vector<uint32_t>& times) {
+    times.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        int32_t value = 0;
+        if (!ParseTwips(text.substr(start, end - start), value)) return false;
+        if (!times.empty() && static_cast<uint32_t>(value) < times.back()) return false;
+        times.push_back(static_cast<uint32_t>(value));
+        start = end + 1;
+    }
+    return !times.empty();
 }
 
 bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
@@ -214,6 +242,16 @@ bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
                 if (value == modes[m]) args.mode = m;
             }
             if (args.mode < 0) return false;
+            args.modeGiven = true;
+        } else if (arg == "--lyrics") {
+            if (i + 1 >= argc) return false;
+            args.lyricsFile = argv[++i];
+        } else if (arg == "--at") {
+            if (i + 1 >= argc || !ParseTimes(argv[++i], args.pressesMs)) return false;
+        } else if (arg == "--caret") {
+            int32_t caret = 0;
+            if (i + 1 >= argc || !ParseTwips(argv[++i], caret)) return false;
+            args.caret = caret;
         } else if (arg == "--width" || arg == "--height" || arg == "--char" || arg == "--line") {
             if (i + 1 >= argc) return false;
             int32_t& target = arg == "--width"    ? args.width
@@ -282,6 +320,24 @@ int Run(int argc, char** argv) {
             return 1;
         }
         return 0;
+    }
+    if (command == "tap") {
+        if (args.files.size() != 2 || !args.modeGiven || args.lyricsFile.empty() || args.pressesMs.empty()) return Usage();
+        std::string bytes, error;
+        if (!ReadRegularFile(args.lyricsFile, kMaxLyricsFileBytes, bytes, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        const std::u16string text = EditorTextOfFile(bytes);
+        const auto caret = static_cast<int32_t>(std::min<int64_t>(args.caret, static_cast<int64_t>(text.size())));
+        for (const TapOutcome& outcome : TapAtTimes(song, text, caret, args.mode, args.pressesMs)) {
+            if (outcome.refused.empty()) continue;
+            std::fprintf(stderr, "A syllable was not put into the song: its text cannot hold the character %s.\n",
+                         DescribeCharacter(outcome.unencodable).c_str());
+        }
+        song.MidiFile = args.files[1];
+        return WriteSongFile(song, prompts) ? 0 : 1;
     }
     if (command == "write") {
         if (args.files.size() != 2) return Usage();

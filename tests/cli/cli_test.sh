@@ -92,6 +92,24 @@ done
 run write "$tmp/song.kar" "$tmp/no/such/folder/x.kar"
 expect "failed write status" 1 "$status"
 
+# Tapping: presses at given times put the lyrics in as Ctrl presses would.
+printf 'Ca a\r\n' > "$tmp/lyrics.txt"
+run tap --mode words --lyrics "$tmp/lyrics.txt" --at 0,500 "$tmp/song.kar" "$tmp/tapped.kar"
+expect "tap status" "0:" "$status:$err"
+run dump "$tmp/tapped.kar"
+expect "tapped lyrics" 2 "$(grep -c '^[0-9]* 0 5 0 0 1 0 "Ca \|"a "' <<<"$out")"
+for args in "tap --lyrics $tmp/lyrics.txt --at 1 $tmp/song.kar $tmp/t.kar" \
+            "tap --mode words --at 1 $tmp/song.kar $tmp/t.kar" \
+            "tap --mode words --lyrics $tmp/lyrics.txt --at 5,3 $tmp/song.kar $tmp/t.kar" \
+            "tap --mode words --lyrics $tmp/lyrics.txt --at 1,x $tmp/song.kar $tmp/t.kar" \
+            "tap --mode words --lyrics $tmp/lyrics.txt --at 1 --caret -1 $tmp/song.kar $tmp/t.kar"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect "usage error for '$args'" 2 "$status"
+done
+run tap --mode words --lyrics "$tmp/none.txt" --at 1 "$tmp/song.kar" "$tmp/t.kar"
+expect "tap without its lyrics file" "1:$tmp/none.txt could not be opened: No such file or directory" "$status:$err"
+
 for bar in 0 10000 1.5 -1 abc "" 07; do
   run render --from "$bar" "$tmp/song.kar" "$tmp/bar.wav"
   expect "usage error for render --from '$bar'" 2 "$status"

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 
+#include "core/common/text_encoding.h"
 #include "core/page/page_scroll.h"
 #include "core/playback/player.h"
 #include "core/songstore/song.h"
@@ -159,6 +160,7 @@ void frmSequencer::btnPlay_Click() {
             player_.StopPlaying();
             btnPlay->setText("Play");
         }
+        ShowRefusedTaps();
     } else {
         // Pressed while the song plays: the player's loop sees the stop when this returns.
         btnPlay->setText("Play");
@@ -212,6 +214,18 @@ void frmSequencer::FinishText() {
 }
 
 bool frmSequencer::Form_KeyDown(int key) {
+    if (PlaylistWindow->isVisible()) {
+        if (key == Qt::Key_Insert && playlistAdd) playlistAdd();
+        if (key == Qt::Key_Delete && playlistRemove) playlistRemove();
+    }
+    // Every key-down of the tap key counts, its repeats while held down included.
+    if (key == Qt::Key_Control && !PlaylistWindow->isVisible() && player_.IsPlaying() && player_.PlayCursor() > 0) {
+        if (page_.displayMode == kModeLines) {
+            TapLine();
+        } else {
+            TapSyllable();
+        }
+    }
     if (!EditorWindow->isVisible() || window()->focusWidget() == txtLyrics) return false;
     const bool pageKey = key == Qt::Key_PageDown || key == Qt::Key_PageUp || key == Qt::Key_Down || key == Qt::Key_Up;
     if (key == Qt::Key_PageDown) ScrollPageDown(page_);
@@ -222,6 +236,90 @@ bool frmSequencer::Form_KeyDown(int key) {
     // Only a change of the page's place shows: no repaint for the keys that move nothing.
     Lyrics->SyncGeometry(false);
     return pageKey;
+}
+
+TapEditor frmSequencer::EditorForTapping() const {
+    // The editor keeps its lines apart with LF; tapping counts CR LF.
+    const QString plain = txtLyrics->toPlainText();
+    const QTextCursor cursor = txtLyrics->textCursor();
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    TapEditor editor;
+    editor.text.reserve(static_cast<size_t>(plain.size() + plain.size() / 8));
+    int32_t tapStart = start, tapEnd = end;
+    for (int i = 0; i < plain.size(); ++i) {
+        if (plain[i] == '\n') {
+            editor.text += u"\r\n";
+            if (i < start) ++tapStart;
+            if (i < end) ++tapEnd;
+        } else {
+            editor.text += static_cast<char16_t>(plain[i].unicode());
+        }
+    }
+    editor.selStart = tapStart;
+    editor.selLength = tapEnd - tapStart;
+    return editor;
+}
+
+void frmSequencer::ShowTapOutcome(const TapEditor& editor, const TapOutcome& outcome) {
+    // A position of the CR LF text in the editor's own text: one less for each CR before it.
+    auto inEditor = [&editor](int32_t position) {
+        int32_t crs = 0;
+        for (int32_t i = 0; i < position && i < static_cast<int32_t>(editor.text.size()); ++i) crs += editor.text[static_cast<size_t>(i)] == u'\r';
+        return position - crs;
+    };
+    QTextCursor selection = txtLyrics->textCursor();
+    selection.setPosition(inEditor(editor.selStart));
+    selection.setPosition(inEditor(editor.selStart + editor.selLength), QTextCursor::KeepAnchor);
+    // The tapped line (below its chord line) comes to the top of the box: the caret goes to the
+    // end of the text, then to that line, then the selection is put back.
+    QTextCursor scroll = txtLyrics->textCursor();
+    scroll.movePosition(QTextCursor::End);
+    txtLyrics->setTextCursor(scroll);
+    if (outcome.viewTop >= 0) {
+        scroll.setPosition(inEditor(outcome.viewTop));
+        txtLyrics->setTextCursor(scroll);
+    }
+    txtLyrics->setTextCursor(selection);
+}
+
+void frmSequencer::TapSyllable() {
+    txtLyrics->setFocus();
+    TapEditor editor = EditorForTapping();
+    FinishTap(editor, Tap(song_, editor, lyricEntry, page_.displayMode, player_.PlayCursor(), player_.SongPosition()));
+}
+
+void frmSequencer::TapLine() {
+    TapEditor editor = EditorForTapping();
+    FinishTap(editor, Tap(song_, editor, lyricEntry, kModeLines, player_.PlayCursor(), player_.SongPosition()));
+}
+
+void frmSequencer::FinishTap(const TapEditor& editor, const TapOutcome& outcome) {
+    // A press that finds nothing more leaves the editor as it is.
+    if (!outcome.tapped) return;
+    ShowTapOutcome(editor, outcome);
+    nLyricsInserted = true;
+    if (!outcome.refused.empty()) {
+        refusedTaps_.push_back("\"" + QString::fromStdU16String(outcome.refused).toStdString() +
+                               "\" was not put into the song: its text cannot hold the character " +
+                               DescribeCharacter(outcome.unencodable) + ".");
+    }
+}
+
+void frmSequencer::ShowRefusedTaps() {
+    if (refusedTaps_.empty()) return;
+    std::string text;
+    for (const std::string& line : refusedTaps_) text += line + "\n";
+    text.pop_back();
+    refusedTaps_.clear();
+    if (showMessage) showMessage(text);
+}
+
+void frmSequencer::txtLyrics_KeyPress() {
+    if (song_.MidiFile.empty() && showMessage) {
+        showMessage(
+            "Load a MIDI or Karaoke file before you enter the lyrics. Loading a file will erase the lyics in the edit "
+            "area.");
+    }
 }
 
 void frmSequencer::SetInitialSkipLine() {
@@ -258,6 +356,10 @@ bool frmSequencer::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == Text && event->type() == QEvent::FocusOut && Text->isVisible()) FinishText();
+    // A key that types into the lyrics editor (the key is still typed).
+    if (watched == txtLyrics && event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
+        txtLyrics_KeyPress();
+    }
     if (event->type() == QEvent::KeyPress && keyPreview_ && isVisible()) {
         // Only the first delivery of a key counts, not its way up through the parents.
         auto* target = qobject_cast<QWidget*>(watched);

@@ -10,8 +10,10 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/lyrics/lyric_entry.h"
+#include "core/lyrics/tapping.h"
 #include "core/page/karaoke_window_geometry.h"
 #include "core/page/page_layout.h"
 #include "ui/karaoke/lyrics_page_widget.h"
@@ -47,8 +49,14 @@ public:
     // The in-place editor over a label: the start bar box.
     void TextEdit(QLabel* label);
     void FinishText();
-    // The page keys (Page Up, Page Down, Up, Down) when the focus is not in the lyrics editor.
+    // The window's keys: the tap key while the song plays, the playlist keys, and the page keys
+    // (Page Up, Page Down, Up, Down) when the focus is not in the lyrics editor. True when the
+    // key was used up.
     bool Form_KeyDown(int key);
+    // One press of the tap key: the next syllable (or chord) of the editor, or the next line,
+    // into the song at the current play position.
+    void TapSyllable();
+    void TapLine();
     // The lyric entry counters from the editor's caret, as playing starts.
     void SetInitialSkipLine();
 
@@ -56,6 +64,11 @@ public:
     bool nLyricsInserted = false;
     // Takes the one undo snapshot before an action that changes much; empty until undo exists.
     std::function<void(const std::string&)> takeUndoSnapshot;
+    // Shows a message with an OK button.
+    std::function<void(const std::string&)> showMessage;
+    // The playlist strip's Insert and Delete keys; empty until the playlist exists.
+    std::function<void()> playlistAdd;
+    std::function<void()> playlistRemove;
 
     QFrame* EditorWindow;
     QFrame* PlaylistWindow;
@@ -87,6 +100,12 @@ private:
     void Place(QWidget* w, int left, int top, int width, int height) { Place(w, TwipsRect{left, top, width, height}); }
     void Opt_Click(int mode);
     void Text_LostFocus();
+    void txtLyrics_KeyPress();
+    // The editor as tapping reads it (lines ending CR LF), and the tap cursor put back into it.
+    TapEditor EditorForTapping() const;
+    void ShowTapOutcome(const TapEditor& editor, const TapOutcome& outcome);
+    void FinishTap(const TapEditor& editor, const TapOutcome& outcome);
+    void ShowRefusedTaps();
 
     Song& song_;
     Page& page_;
@@ -94,6 +113,7 @@ private:
     QLabel* editedLabel_ = nullptr;
     bool editCancelled_ = false;
     bool keyPreview_ = true;
+    std::vector<std::string> refusedTaps_;  // told when playing stops, not in the middle of a song
     KaraokeWindowGeometry geometry_;
     QtTextMeasure measure_;
 };

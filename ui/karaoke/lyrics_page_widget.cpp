@@ -20,6 +20,7 @@ LyricsPageWidget::LyricsPageWidget(Page& page, QWidget* parent) : QWidget(parent
     setObjectName("Lyrics");
     dpi_ = logicalDpiX();
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void LyricsPageWidget::SetFonts(const FontSetting& lyrics, const FontSetting& chords) {
@@ -96,6 +97,8 @@ void LyricsPageWidget::mousePressEvent(QMouseEvent* event) {
         const int32_t n = LabelAt(event->position().toPoint());
         if (n != 0) emit labelRightClicked(n, event->globalPosition().toPoint());
     }
+    // With any button the page takes the keyboard, so that the page keys scroll it.
+    setFocus(Qt::MouseFocusReason);
     QWidget::mousePressEvent(event);
 }
 

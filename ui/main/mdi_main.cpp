@@ -9,6 +9,9 @@
 
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
+#include "core/common/text_encoding.h"
+#include "core/lyrics/chords.h"
+#include "core/lyrics/word_edits.h"
 #include "core/playback/midi_out.h"
 #include "core/playback/mixer.h"
 #include "core/songstore/midi_file_reader.h"
@@ -16,6 +19,8 @@
 #include "core/songstore/song.h"
 #include "ui/common/resources.h"
 #include "ui/common/twips.h"
+#include "ui/editing/frm_chord_event.h"
+#include "ui/editing/frm_lyric_event.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/files/frm_load.h"
 #include "ui/main/about_box.h"
@@ -78,6 +83,9 @@ mdiMain::mdiMain(AppParts& app)
         for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
     };
     song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
+    sequencer_->showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
+    connect(sequencer_->Lyrics, &LyricsPageWidget::labelRightClicked, this,
+            [this](int32_t label, const QPoint& at) { lblWord_MouseDown(label, at); });
 
     PlayerHooks& hooks = player_.hooks;
     hooks.yield = [] { QApplication::processEvents(QEventLoop::AllEvents); };
@@ -211,10 +219,10 @@ void mdiMain::BuildMenus() {
     // The popup menu of a page label; never in the bar.
     mnuWordClick = new QMenu(this);
     mnuWordClick->setObjectName("mnuWordClick");
-    later(mnuWordClick, "mnuWordDelete", "Delete");
-    later(mnuWordClick, "mnuWordEdit", "Edit");
-    later(mnuWordClick, "mnuWordNewline", "Newline");
-    later(mnuWordClick, "mnuWordAddChord", "Attach chord");
+    mnuWordDelete = item(mnuWordClick, "mnuWordDelete", "Delete", [this] { mnuWordDelete_Click(); });
+    mnuWordEdit = item(mnuWordClick, "mnuWordEdit", "Edit", [this] { mnuWordEdit_Click(); });
+    mnuWordNewline = item(mnuWordClick, "mnuWordNewline", "Newline", [this] { mnuWordNewline_Click(); });
+    mnuWordAddChord = item(mnuWordClick, "mnuWordAddChord", "Attach chord", [this] { mnuWordAddChord_Click(); });
 }
 
 void mdiMain::BuildMidiOutMenu() {
@@ -365,6 +373,82 @@ void mdiMain::closeEvent(QCloseEvent* event) {
     mixerWindow_->close();
     midiOut_.MidiOut_Close();
     event->accept();
+}
+
+int32_t mdiMain::ClickedEvent() const {
+    if (clickedWord < 1 || clickedWord > page_.labelsUsed) return 0;
+    const int32_t event = page_.lblWord[clickedWord].tag;
+    return event >= 1 && event <= song_.HighestIndex() ? event : 0;
+}
+
+void mdiMain::lblWord_MouseDown(int32_t label, const QPoint& globalPosition) {
+    clickedWord = label;
+    const int32_t event = ClickedEvent();
+    if (event == 0) return;
+    const bool chordLabel = IsChordEvent(song_[event]);
+    const bool lyricsOnly = page_.displayMode == kModeChords || (page_.displayMode == kModeChordsAndLyrics && chordLabel);
+    mnuWordNewline->setVisible(!lyricsOnly);
+    mnuWordAddChord->setVisible(!lyricsOnly);
+    // Shown without waiting for it, so that a song playing goes on while the menu is open.
+    mnuWordClick->popup(globalPosition);
+}
+
+void mdiMain::LayOutKeepingPlace() {
+    const int32_t top = page_.top;
+    sequencer_->LayoutLyricsPage();
+    page_.top = top;
+    sequencer_->SyncPage();
+}
+
+void mdiMain::mnuWordDelete_Click() {
+    const int32_t event = ClickedEvent();
+    if (event == 0) return;
+    player_.StepPastEvent(event);
+    DeleteWordEvent(song_, event);
+    clickedWord = 0;
+    LayOutKeepingPlace();
+}
+
+void mdiMain::mnuWordNewline_Click() {
+    const int32_t event = ClickedEvent();
+    if (event == 0) return;
+    InsertNewlineAfter(song_, event);
+    LayOutKeepingPlace();
+}
+
+void mdiMain::mnuWordEdit_Click() {
+    const int32_t event = ClickedEvent();
+    if (event == 0) return;
+    if (IsChordEvent(song_[event])) {
+        ShowChordDialog(event, true);
+        return;
+    }
+    // A dialog stops the song: it would otherwise hang on a held note until the dialog closes.
+    if (IsPlaying()) StopPlaying();
+    frmLyricEvent dialog(this, QString::fromStdU16String(DecodeSongText(song_[event].text)), [this, event](const QString& text) {
+        char32_t unencodable = 0;
+        if (SetLyricText(song_, event, text.toStdU16String(), unencodable)) return true;
+        prompts_.Message("The song's text cannot hold the character " + DescribeCharacter(unencodable) + ".",
+                         Prompts::Icon::Exclamation);
+        return false;
+    });
+    dialog.exec();
+    LayOutKeepingPlace();
+}
+
+void mdiMain::mnuWordAddChord_Click() {
+    const int32_t event = ClickedEvent();
+    if (event == 0) return;
+    ShowChordDialog(event, false);
+}
+
+void mdiMain::ShowChordDialog(int32_t event, bool chordLabel) {
+    if (IsPlaying()) StopPlaying();
+    const ChordChoice preselected =
+        chordLabel ? ChordChoiceOfSymbol(page_.lblWord[clickedWord].caption) : ChordChoice{};
+    frmChordEvent dialog(this, preselected);
+    if (dialog.exec() == QDialog::Accepted) ApplyChordChoice(song_, event, chordLabel, dialog.Choice());
+    LayOutKeepingPlace();
 }
 
 }  // namespace corvane

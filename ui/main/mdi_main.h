@@ -54,6 +54,14 @@ public:
     void mnuWindowEditor_Click();
     void mnuWindowPLaylist_Click();
     void mnuHelpAbout_Click();
+    // The page's popup menu for a label (right button), and its entries.
+    void lblWord_MouseDown(int32_t label, const QPoint& globalPosition);
+    void mnuWordDelete_Click();
+    void mnuWordEdit_Click();
+    void mnuWordNewline_Click();
+    void mnuWordAddChord_Click();
+
+    int32_t clickedWord = 0;  // the page label last right-clicked
 
     QMenu* mnuFilE;
     QMenu* mnuFilePlaylist;
@@ -63,6 +71,10 @@ public:
     QAction* mnuMixer;
     QMenu* mnuHelp;
     QMenu* mnuWordClick;
+    QAction* mnuWordDelete;
+    QAction* mnuWordEdit;
+    QAction* mnuWordNewline;
+    QAction* mnuWordAddChord;
     QMenu* mnuSetMidiOut;
     std::vector<QAction*> mnuOut;
 
@@ -75,6 +87,11 @@ private:
     void StopPlaying();
     void SetMenusEnabled(bool enabled);
     bool WriteSong();
+    // The event of the label last right-clicked; 0 when it stands for none.
+    int32_t ClickedEvent() const;
+    // Lays the page out again after a correction, keeping its place in the viewport.
+    void LayOutKeepingPlace();
+    void ShowChordDialog(int32_t event, bool chordLabel);
 
     AppParts& app_;
     Song& song_;

@@ -1,0 +1,92 @@
+#include "core/playback/timed_tapping.h"
+
+#include <memory>
+
+#include "core/common/prompts.h"
+#include "core/lyrics/display_mode.h"
+#include "core/lyrics/lyric_entry.h"
+#include "core/page/page_layout.h"
+#include "core/playback/clock.h"
+#include "core/playback/midi_out.h"
+#include "core/playback/mixer.h"
+#include "core/playback/player.h"
+
+namespace corvane {
+
+namespace {
+
+// No device at all: the song is played for its timing only.
+class NoDevices : public MidiDeviceLayer {
+public:
+    int NumDevs() override { return 0; }
+    int GetDevCaps(int, std::string& name) override {
+        name.clear();
+        return kMidiOk;
+    }
+    int Open(int, std::unique_ptr<MidiOutDevice>&, std::string&) override { return kMidiNotEnabled; }
+};
+
+class SilentPrompts : public Prompts {
+public:
+    void Message(const std::string&, Icon, const std::string&) override {}
+    bool OkCancel(const std::string&) override { return true; }
+    bool YesNo(const std::string&) override { return true; }
+};
+
+// Time that passes at once; a press whose time comes while the player waits happens then.
+class PressingClock : public Clock {
+public:
+    PressingClock(const std::vector<uint32_t>& presses, std::function<void()> press)
+        : presses_(presses), press_(std::move(press)) {}
+    uint32_t Now() override { return now_; }
+    void SleepUntil(uint32_t ms) override {
+        while (next_ < presses_.size() && !Before(ms, presses_[next_])) {
+            if (Before(now_, presses_[next_])) now_ = presses_[next_];
+            ++next_;
+            press_();
+        }
+        if (Before(now_, ms)) now_ = ms;
+    }
+    bool Done() const { return next_ >= presses_.size(); }
+
+private:
+    const std::vector<uint32_t>& presses_;
+    std::function<void()> press_;
+    uint32_t now_ = 0;
+    size_t next_ = 0;
+};
+
+}  // namespace
+
+std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, int displayMode,
+                                   const std::vector<uint32_t>& pressesMs) {
+    NoDevices devices;
+    SilentPrompts prompts;
+    MidiOut out(devices, prompts);
+    out.nPortout = 0;
+    Mixer mixer;
+    Page page;
+    PatchNames patches;
+    TapEditor editor{editorText, caret, 0};
+    LyricEntryCounters counters;
+    std::vector<TapOutcome> outcomes;
+    Player* playing = nullptr;
+    PressingClock clock(pressesMs, [&] {
+        if (!playing->IsPlaying() || playing->PlayCursor() <= 0) return;
+        outcomes.push_back(Tap(song, editor, counters, displayMode, playing->PlayCursor(), playing->SongPosition()));
+    });
+    Player player(song, page, out, mixer, clock, patches);
+    playing = &player;
+    player.stepEachMillisecond = false;
+    player.hooks.setInitialSkipLine = [&] {
+        counters = SetInitialSkipLine(editor.text, caret, displayMode == kModeChordsAndLyrics);
+    };
+    // Stops once the last press is made; the player sees it when it next wakes.
+    player.hooks.yield = [&] {
+        if (clock.Done()) player.StopPlaying();
+    };
+    player.PlaySong();
+    return outcomes;
+}
+
+}  // namespace corvane

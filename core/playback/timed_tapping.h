@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/lyrics/tapping.h"
+
+namespace corvane {
+
+class Song;
+
+// Presses of the tap key given by their times, as a singer's taps recorded elsewhere (or an
+// audio aligner's syllable times) would come: the song is played from its beginning in
+// simulated time, silently, with `editorText` (lines ending CR LF) in the lyrics editor and
+// the caret before `caret` characters; the tap key is pressed at each time (milliseconds
+// from the start, ascending) and playing stops after the last press. Presses after the end
+// of the song do nothing, as they would while nothing plays. Returns what each press did.
+std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, int displayMode,
+                                   const std::vector<uint32_t>& pressesMs);
+
+}  // namespace corvane
