@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, MenuCaptions) {
         {"mnuEditUndo", "Undo", false},
         {"mnuEditClearEditor", "Clear editor", true},
         {"mnuHelpAbout", "About Corvane...", true},
-        {"mnuWordAddChord", "Attach chord", false},
+        {"mnuWordAddChord", "Attach chord", true},
     };
     for (const Case& k : cases) {
         auto* action = window_->findChild<QAction*>(k.name);

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <filesystem>
+#include <fstream>
+
+#include "core/lyrics/chords.h"
+#include "core/songstore/song.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/modal.h"
+#include "tests/support/recording_midi_device.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/smf_builder.h"
+#include "ui/editing/frm_chord_event.h"
+#include "ui/editing/frm_lyric_event.h"
+#include "ui/karaoke/frm_sequencer.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/mdi_main.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A melody without words: eight notes of half a second each (96 ticks a beat at 120).
+test::Bytes Melody() {
+    using namespace test;  // NOLINT
+    Bytes track;
+    for (uint8_t n = 0; n < 8; ++n) track = track + Ev(0, {0x90, static_cast<uint8_t>(60 + n), 90}) + Ev(96, {0x80, static_cast<uint8_t>(60 + n), 0});
+    return Smf(0, 96, {Track({track, EndOfTrack()})});
+}
+
+class LyricEntryWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("corvane-entry-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const test::Bytes melody = Melody();
+        std::ofstream(folder_ / "melody.kar", std::ios::binary)
+            .write(reinterpret_cast<const char*>(melody.data()), static_cast<std::streamsize>(melody.size()));
+        window_ = std::make_unique<mdiMain>(app_);
+        window_->show();
+        window_->BuildMidiOutMenu();
+        app_.song.NewSong();
+        window_->sequencer()->SelectDisplayMode(kModeWords);
+    }
+    void TearDown() override {
+        app_.song.songChanged = false;
+        window_.reset();
+        fs::remove_all(folder_);
+    }
+
+    frmSequencer* seq() const { return window_->sequencer(); }
+    // Presses the tap key where the keyboard is, as a singer would.
+    void PressTapKey() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window_.get(), &press);
+    }
+    int32_t LabelOf(const std::string& caption) const {
+        for (int32_t n = 1; n <= app_.page.labelsUsed; ++n) {
+            if (app_.page.lblWord[n].caption == caption) return n;
+        }
+        return 0;
+    }
+    std::vector<std::pair<int32_t, std::string>> WordsAndChords() const {
+        std::vector<std::pair<int32_t, std::string>> out;
+        const Song& song = app_.song;
+        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+            if (song[i].status == kLyricEvent) out.push_back({song[i].time, song[i].text});
+            if (IsChordEvent(song[i])) out.push_back({song[i].time, ChordSymbol(song[i].text)});
+        }
+        return out;
+    }
+
+    fs::path folder_;
+    test::ScriptedPrompts prompts_;
+    RecordingDeviceLayer devices_;
+    test::FakeClock clock_;
+    AppParts app_{devices_, prompts_, clock_};
+    std::unique_ptr<mdiMain> window_;
+};
+
+TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
+    seq()->txtLyrics->insertPlainText("x");
+    ASSERT_EQ(prompts_.messages.size(), 0u);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(seq()->txtLyrics, &typed);
+    ASSERT_EQ(prompts_.messages.size(), 1u) << "no song yet: the editor guard speaks";
+    EXPECT_EQ(prompts_.messages[0], "Load a MIDI or Karaoke file before you enter the lyrics. Loading a file will erase "
+                                    "the lyics in the edit area.");
+
+    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    EXPECT_TRUE(seq()->txtLyrics->toPlainText().isEmpty()) << "loading a song empties the editor";
+    seq()->txtLyrics->setPlainText("Twin-kle twin-kle\nlit-tle star");
+    QTextCursor caret = seq()->txtLyrics->textCursor();
+    caret.setPosition(0);
+    seq()->txtLyrics->setTextCursor(caret);
+
+    // Taps at 0.1, 0.6, ... seconds: one syllable a note; then Stop at 3 s.
+    const std::vector<uint32_t> taps = {100, 600, 1100, 1600, 2100, 2600, 2700};
+    size_t next = 0;
+    clock_.onSleep = [&](uint32_t now) {
+        while (next < taps.size() && now >= taps[next]) {
+            PressTapKey();
+            ++next;
+        }
+        if (now >= 3000 && app_.player.IsPlaying()) seq()->btnPlay->click();
+    };
+    seq()->btnPlay->click();
+    EXPECT_EQ(next, taps.size());
+    EXPECT_EQ(seq()->txtLyrics->textCursor().selectedText(), "star") << "the tap cursor is on the last syllable";
+    EXPECT_TRUE(app_.song.songChanged);
+
+    auto ticks = [](int ms) { return ms * 192 / 1000; };
+    const std::vector<std::pair<int32_t, std::string>> tapped = {
+        {ticks(100), "Twin"},  {ticks(600), "kle "},  {ticks(1100), "twin"}, {ticks(1600), "kle "},
+        {ticks(2100), "\r"},   {ticks(2100), "lit"},  {ticks(2600), "tle "}, {ticks(2700), "star "},
+    };
+    EXPECT_EQ(WordsAndChords(), tapped);
+    ASSERT_NE(LabelOf("Twin"), 0) << "the page shows the tapped words after the stop";
+
+    // Correct a word and attach a chord through the page's popup menu.
+    window_->lblWord_MouseDown(LabelOf("star "), QPoint());
+    test::WhenModal<frmLyricEvent>([](frmLyricEvent* d) {
+        EXPECT_EQ(d->windowTitle(), "Lyric");
+        EXPECT_EQ(d->txtLyric->text(), "star ");
+        d->txtLyric->setText("stars ");
+        d->btnOk->click();
+    });
+    window_->mnuWordEdit_Click();
+    window_->lblWord_MouseDown(LabelOf("lit"), QPoint());
+    EXPECT_TRUE(window_->mnuWordAddChord->isVisible());
+    test::WhenModal<frmChordEvent>([](frmChordEvent* d) {
+        EXPECT_EQ(d->comboRoot->currentText(), "C");
+        EXPECT_EQ(d->comboType->currentText(), "Maj");
+        d->comboRoot->setCurrentIndex(7);
+        d->comboType->setCurrentIndex(19);
+        d->btnOk->click();
+    });
+    window_->mnuWordAddChord_Click();
+    window_->lblWord_MouseDown(LabelOf("kle "), QPoint());
+    window_->mnuWordNewline_Click();
+
+    ASSERT_TRUE(window_->mnuFilSave_Click());
+    EXPECT_FALSE(app_.song.songChanged);
+    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    const std::vector<std::pair<int32_t, std::string>> saved = {
+        {ticks(100), "Twin"},  {ticks(600), "kle "}, {ticks(600), "\r"},  {ticks(1100), "twin"}, {ticks(1600), "kle "},
+        {ticks(2100), "\r"},   {ticks(2100), "lit"}, {ticks(2100), "G7"}, {ticks(2600), "tle "}, {ticks(2700), "stars "},
+    };
+    EXPECT_EQ(WordsAndChords(), saved);
+}
+
+TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNextEventWhilePlayingIsSafe) {
+    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    Song& song = app_.song;
+    const int32_t la = song.InsertEvent(SONG_LIST, song.FindInsertPosition(200, SONG_LIST), 200, kLyricEvent, 0, 0, "la ", 0);
+    song.InsertEvent(SONG_LIST, la, 200, 127, 0, 0, "43 7B 01 44 0A 33 7F ", 0);  // F#m7/E
+    song.InsertEvent(SONG_LIST, song.FindInsertPosition(400, SONG_LIST), 400, kLyricEvent, 0, 0, "lo ", 0);
+    seq()->SelectDisplayMode(kModeChordsAndLyrics);
+    int32_t chordLabel = 0;
+    for (int32_t n = 1; n <= app_.page.labelsUsed; ++n) {
+        if (app_.page.lblWord[n].role == FontRole::Chords) chordLabel = n;
+    }
+    ASSERT_NE(chordLabel, 0);
+    window_->lblWord_MouseDown(chordLabel, QPoint());
+    EXPECT_FALSE(window_->mnuWordNewline->isVisible());
+    EXPECT_FALSE(window_->mnuWordAddChord->isVisible());
+    window_->mnuWordClick->hide();
+    test::WhenModal<frmChordEvent>([](frmChordEvent* d) {
+        EXPECT_EQ(d->comboRoot->currentText(), "F#");
+        EXPECT_EQ(d->comboType->currentText(), "m7");
+        EXPECT_EQ(d->comboBass->currentText(), "E");
+        d->btnCancel->click();
+    });
+    window_->mnuWordEdit_Click();
+    EXPECT_FALSE(song.songChanged) << "Cancel changes nothing";
+
+    // While the song plays, delete the word the player handles next: it goes on past it.
+    bool deleted = false;
+    clock_.onSleep = [&](uint32_t now) {
+        if (!deleted && now >= 100 && app_.player.PlayCursor() == la) {
+            window_->lblWord_MouseDown(LabelOf("la "), QPoint());
+            window_->mnuWordDelete_Click();
+            deleted = true;
+        }
+        if (now >= 1500 && app_.player.IsPlaying()) seq()->btnPlay->click();
+    };
+    seq()->btnPlay->click();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(LabelOf("la "), 0);
+    EXPECT_TRUE(song.songChanged);
+}
+
+}  // namespace
+}  // namespace corvane
