@@ -2,6 +2,8 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -54,13 +56,21 @@ std::string FindGeneralMidiSoundFont() {
 }
 
 FluidSynthDevice::~FluidSynthDevice() {
+    if (watcher_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(audioMutex_);
+            stopping_ = true;
+        }
+        watcherWake_.notify_all();
+        watcher_.join();
+    }
     if (audio_ != nullptr) delete_fluid_audio_driver(audio_);
     if (synth_ != nullptr) delete_fluid_synth(synth_);
     if (settings_ != nullptr) delete_fluid_settings(settings_);
 }
 
-std::unique_ptr<FluidSynthDevice> FluidSynthDevice::Open(const std::string& soundFont, bool withAudio,
-                                                         double sampleRate, int& result, std::string& problem) {
+std::unique_ptr<FluidSynthDevice> FluidSynthDevice::Create(const std::string& soundFont, double sampleRate,
+                                                           int& result, std::string& problem) {
     QuietLogs();
     TakeLogError();
     const std::string path = soundFont.empty() ? FindGeneralMidiSoundFont() : soundFont;
@@ -89,17 +99,92 @@ std::unique_ptr<FluidSynthDevice> FluidSynthDevice::Open(const std::string& soun
         problem = "The soundfont " + path + " could not be loaded.";
         return nullptr;
     }
-    if (withAudio) {
-        device->audio_ = new_fluid_audio_driver(device->settings_, device->synth_);
-        if (device->audio_ == nullptr) {
+    result = kMidiOk;
+    return device;
+}
+
+std::unique_ptr<FluidSynthDevice> FluidSynthDevice::Open(const std::string& soundFont, bool withAudio,
+                                                         double sampleRate, int& result, std::string& problem) {
+    if (withAudio) return OpenLive(soundFont, LiveAudioOptions{}, sampleRate, result, problem);
+    return Create(soundFont, sampleRate, result, problem);
+}
+
+std::unique_ptr<FluidSynthDevice> FluidSynthDevice::OpenLive(const std::string& soundFont,
+                                                             const LiveAudioOptions& audio, double sampleRate,
+                                                             int& result, std::string& problem) {
+    std::unique_ptr<FluidSynthDevice> device = Create(soundFont, sampleRate, result, problem);
+    if (!device) return nullptr;
+    if (!audio.driver.empty()) fluid_settings_setstr(device->settings_, "audio.driver", audio.driver.c_str());
+    if (!audio.fileName.empty()) fluid_settings_setstr(device->settings_, "audio.file.name", audio.fileName.c_str());
+    device->live_ = true;
+    device->releaseAfter_ = audio.releaseAfterSeconds;
+    device->clock_ = audio.clock;
+    if (!device->clock_) {
+        device->clock_ = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+    }
+    {
+        // The output is opened at once, so that a missing one is reported when the device is chosen.
+        std::lock_guard<std::mutex> lock(device->audioMutex_);
+        if (!device->OpenAudioLocked()) {
             result = kMidiNotReady;
             const std::string why = TakeLogError();
             problem = "The built-in synthesizer found no audio output" + (why.empty() ? "." : ": " + why);
             return nullptr;
         }
     }
+    if (!audio.clock && device->releaseAfter_ > 0) {
+        device->watcher_ = std::thread([d = device.get()] { d->WatchForSilence(); });
+    }
     result = kMidiOk;
     return device;
+}
+
+bool FluidSynthDevice::OpenAudioLocked() {
+    soundSince_ = clock_();
+    if (audio_ == nullptr) {
+        audio_ = new_fluid_audio_driver(settings_, synth_);
+        watcherWake_.notify_all();
+    }
+    return audio_ != nullptr;
+}
+
+bool FluidSynthDevice::AudioOutputOpen() const {
+    std::lock_guard<std::mutex> lock(audioMutex_);
+    return audio_ != nullptr;
+}
+
+void FluidSynthDevice::ReleaseAudioIfIdle() {
+    std::lock_guard<std::mutex> lock(audioMutex_);
+    if (audio_ == nullptr || releaseAfter_ <= 0) return;
+    const double now = clock_();
+    // Voices still sounding (held, sustained or fading out) count as sound.
+    if (fluid_synth_get_active_voice_count(synth_) > 0) {
+        soundSince_ = now;
+        return;
+    }
+    if (now - soundSince_ < releaseAfter_) return;
+    // Nothing sounds, so the output has been silent for the release time (the reverberation has
+    // died away too): closing it now makes no click, and the synthesizer keeps its state.
+    delete_fluid_audio_driver(audio_);
+    audio_ = nullptr;
+}
+
+void FluidSynthDevice::WatchForSilence() {
+    // Looks a few times per release time while the output is open, and sleeps while it is released.
+    const auto interval = std::chrono::duration<double>(std::clamp(releaseAfter_ / 4, 0.01, 0.5));
+    std::unique_lock<std::mutex> lock(audioMutex_);
+    while (!stopping_) {
+        if (audio_ == nullptr) {
+            watcherWake_.wait(lock);
+            continue;
+        }
+        if (watcherWake_.wait_for(lock, interval, [this] { return stopping_; })) break;
+        lock.unlock();
+        ReleaseAudioIfIdle();
+        lock.lock();
+    }
 }
 
 int FluidSynthDevice::ShortMsg(uint32_t message) {
@@ -113,6 +198,12 @@ int FluidSynthDevice::ShortMsg(uint32_t message) {
         case 0x90:
             if (data2 == 0) {
                 fluid_synth_noteoff(synth_, channel, data1);
+            } else if (live_) {
+                // A released output opens again before the note starts, and the note counts as sound.
+                std::lock_guard<std::mutex> lock(audioMutex_);
+                const bool heard = OpenAudioLocked();
+                fluid_synth_noteon(synth_, channel, data1, data2);
+                if (!heard) return kMidiNotReady;
             } else {
                 fluid_synth_noteon(synth_, channel, data1, data2);
             }

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "core/playback/midi_out.h"
 #include "core/songstore/song.h"
@@ -148,6 +153,115 @@ double RmsOf(const Wav& w, double from, double to) {
     double sum = 0;
     for (size_t i = first; i < last && i < w.samples.size(); ++i) sum += static_cast<double>(w.samples[i]) * w.samples[i];
     return std::sqrt(sum / static_cast<double>(last - first)) / 32768.0;
+}
+
+// The built-in synthesizer with live audio written by FluidSynth's file driver, in real time, to
+// a file of its own; `clock` empty: the real clock and the device's own watcher.
+struct LiveSynth {
+    std::string path;
+    std::unique_ptr<FluidSynthDevice> synth;
+    LiveSynth(double releaseAfter, std::function<double()> clock) {
+        static int count = 0;
+        path = (std::filesystem::temp_directory_path() /
+                ("corvane-live-" + std::to_string(::getpid()) + "-" + std::to_string(++count) + ".wav"))
+                   .string();
+        LiveAudioOptions audio;
+        audio.driver = "file";
+        audio.fileName = path;
+        audio.releaseAfterSeconds = releaseAfter;
+        audio.clock = std::move(clock);
+        int result = kMidiOk;
+        std::string problem;
+        synth = FluidSynthDevice::OpenLive({}, audio, kRate, result, problem);
+        EXPECT_NE(synth, nullptr) << problem;
+    }
+    ~LiveSynth() {
+        synth.reset();
+        std::filesystem::remove(path);
+    }
+};
+
+constexpr uint32_t kOrgan = 0xC0 + 19 * 256;  // an organ note sounds as long as it is held
+constexpr uint32_t kNoteOn = 0x90 + 60 * 256 + 100 * 65536;
+constexpr uint32_t kSoundOff = 0xB0 + 120 * 256;  // all sound off: the voices end without a release
+
+TEST(LiveAudio, TheOutputIsReleasedAfterTheReleaseTimeWithoutSoundAndOpenedByTheNextNote) {
+    if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    struct Step {
+        double at;         // seconds on the test's clock
+        uint32_t message;  // 0: none, only a look
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        bool openAtEnd;
+    } const cases[] = {
+        {"silent for the release time", {{1.0, 0}, {3.0, 0}}, false},
+        {"silent for less than the release time", {{2.9, 0}}, true},
+        {"a held note keeps it open", {{0, kOrgan}, {0.1, kNoteOn}, {5, 0}, {10, 0}}, true},
+        {"a note started keeps it open for the release time", {{2.0, kNoteOn}, {4.5, kSoundOff}, {4.9, 0}}, true},
+        // The last look that found a voice sounding was at 5.
+        {"the release time counts from the last sound", {{0.1, kNoteOn}, {5, 0}, {5.1, kSoundOff}, {7.9, 0}}, true},
+        {"released the release time after the last sound", {{0.1, kNoteOn}, {5, 0}, {5.1, kSoundOff}, {8.0, 0}}, false},
+        {"a note-on opens a released output again", {{3.0, 0}, {3.1, kNoteOn}}, true},
+        {"other messages leave it released", {{3.0, 0}, {3.1, kOrgan}, {3.2, 0xB0 + 7 * 256 + 100 * 65536}, {3.3, 0xE0 + 64 * 65536}}, false},
+    };
+    for (const Case& k : cases) {
+        double now = 0;
+        LiveSynth live(3.0, [&now] { return now; });
+        ASSERT_NE(live.synth, nullptr);
+        EXPECT_TRUE(live.synth->AudioOutputOpen()) << "opened with the device";
+        for (const Step& step : k.steps) {
+            now = step.at;
+            if (step.message != 0) {
+                EXPECT_EQ(live.synth->ShortMsg(step.message), kMidiOk) << k.what;
+            }
+            // The voices end in the file driver's next rendering, in real time.
+            if (step.message == kSoundOff) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            live.synth->ReleaseAudioIfIdle();
+        }
+        EXPECT_EQ(live.synth->AudioOutputOpen(), k.openAtEnd) << k.what;
+    }
+}
+
+TEST(LiveAudio, ANoteAfterAReleaseIsHeard) {
+    if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    double now = 0;
+    LiveSynth live(3.0, [&now] { return now; });
+    ASSERT_NE(live.synth, nullptr);
+    now = 3.0;
+    live.synth->ReleaseAudioIfIdle();
+    ASSERT_FALSE(live.synth->AudioOutputOpen());
+    std::filesystem::remove(live.path);
+
+    live.synth->ShortMsg(kNoteOn);  // the file driver writes a new file from here
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    live.synth.reset();
+    const Wav wav = ReadWav(live.path);
+    ASSERT_GT(wav.samples.size(), 0u) << "the output was opened again";
+    EXPECT_GT(RmsOf(wav, 0, 0.3), 0.01) << "the note is heard";
+}
+
+TEST(LiveAudio, TheDeviceReleasesTheOutputByItselfAndNotesKeepFindingItOpen) {
+    if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    LiveSynth live(0.2, {});
+    ASSERT_NE(live.synth, nullptr);
+    auto releasedWithin = [&](double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (live.synth->AudioOutputOpen() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return !live.synth->AudioOutputOpen();
+    };
+    EXPECT_TRUE(releasedWithin(5.0)) << "released after silence";
+    // Notes against the watcher: each one finds the output open, however the two meet.
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(live.synth->ShortMsg(kNoteOn), kMidiOk);
+        EXPECT_TRUE(live.synth->AudioOutputOpen()) << i;
+        live.synth->ShortMsg(kSoundOff);
+        std::this_thread::sleep_for(std::chrono::milliseconds(i % 4 * 100));
+    }
+    EXPECT_TRUE(releasedWithin(5.0)) << "released again";
 }
 
 TEST(RenderSong, WritesTheSongsSoundWithThePlayersTiming) {
