@@ -178,6 +178,8 @@ public:
     int32_t trackCount = 0;
     std::string MidiFile;
     std::string undoCaption;
+    int16_t undoTempo = 120;     // the tempo when the undo snapshot was taken
+    int16_t clipboardBars = 0;   // bars last copied or cut; kept when a new song starts
     // The reader's running status is kept from one file to the next.
     uint8_t runningStatus = 0;
 

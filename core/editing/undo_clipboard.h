@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+class Song;
+
+// One level of undo: a copy of the whole song in the undo list, taken just before an action
+// that changes much ("cut", "paste", "transpose", "convert to GM", "remove", "recording").
+void TakeUndoSnapshot(Song& song, const std::string& action);
+// Edit > Undo: the snapshot becomes the song again, its tempo too; the undo entry is then empty.
+// The caller lays the page out again.
+void UndoLastAction(Song& song);
+
+// The bar clipboard. Bars count from 1 with the song's time signature.
+// An all-notes-off control change on each channel at the start of the bar, after every event
+// already there.
+void InsertAllNotesOff(Song& song, int32_t bar);
+// Copies bars from .. thru into the clipboard (times counted from the start of `from`); a cut
+// also takes them out of the song and closes the gap.
+void CopyBars(Song& song, int32_t from, int32_t thru, bool cut);
+// Inserts the clipboard in front of the bar and moves the rest of the song on by its length.
+void PasteBars(Song& song, int32_t bar);
+
+// The bar numbers typed in the Copy, Cut and Paste dialogs.
+enum class BarsCheck { Ok, Ignore, BadFrom, BadThru, BadRange };
+// "From" and "Thru": Ignore when either is over 9999 (nothing happens), else the message to show.
+BarsCheck CheckBarRange(const std::string& fromText, const std::string& thruText, int32_t& from, int32_t& thru);
+// "Insert at bar:": Ignore over 9999, BadFrom below 1 ("Bar invalid").
+BarsCheck CheckBar(const std::string& text, int32_t& bar);
+// The message for a failed check; empty for Ok and Ignore.
+std::string BarsCheckMessage(BarsCheck check, bool single);
+
+}  // namespace corvane
