@@ -10,6 +10,7 @@
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
 #include "core/common/text_encoding.h"
+#include "core/editing/undo_clipboard.h"
 #include "core/lyrics/chords.h"
 #include "core/lyrics/word_edits.h"
 #include "core/playback/midi_out.h"
@@ -19,6 +20,7 @@
 #include "core/songstore/song.h"
 #include "ui/common/resources.h"
 #include "ui/common/twips.h"
+#include "ui/editing/frm_bars.h"
 #include "ui/editing/frm_chord_event.h"
 #include "ui/editing/frm_lyric_event.h"
 #include "ui/files/frm_dialog.h"
@@ -78,11 +80,17 @@ mdiMain::mdiMain(AppParts& app)
     song_.hooks.clearEditors = [this] {
         sequencer_->ClearEditors();
         setWindowTitle("Corvane");
+        ShowUndoEntry();  // a new song has nothing to undo
         // The volume events the sliders stood for are gone with the song.
         mixer_.Clear();
         for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
     };
     song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
+    // Everything tapped during one playback is undone at once.
+    sequencer_->takeUndoSnapshot = [this](const std::string& action) {
+        TakeUndoSnapshot(song_, action);
+        ShowUndoEntry();
+    };
     sequencer_->showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
     connect(sequencer_->Lyrics, &LyricsPageWidget::labelRightClicked, this,
             [this](int32_t label, const QPoint& at) { lblWord_MouseDown(label, at); });
@@ -193,11 +201,13 @@ void mdiMain::BuildMenus() {
 
     mnuEdit = bar->addMenu("Edit");
     mnuEdit->setObjectName("mnuEdit");
-    later(mnuEdit, "mnuEditUndo", "Undo");
+    mnuEditUndo = item(mnuEdit, "mnuEditUndo", "Undo", [this] { mnuEditUndo_Click(); });
+    mnuEditUndo->setEnabled(false);
     separator(mnuEdit, "mnuEditSep1");
-    later(mnuEdit, "mnuEditCopy", "Copy...");
-    later(mnuEdit, "mnuEditCut", "Cut...");
-    later(mnuEdit, "mnuEditPaste", "Paste...");
+    item(mnuEdit, "mnuEditCopy", "Copy...", [this] { mnuEditCopy_Click(); });
+    item(mnuEdit, "mnuEditCut", "Cut...", [this] { mnuEditCut_Click(); });
+    mnuEditPaste = item(mnuEdit, "mnuEditPaste", "Paste...", [this] { mnuEditPaste_Click(); });
+    mnuEditPaste->setEnabled(false);  // until the first copy or cut
     separator(mnuEdit, "mnuEditSep2");
     later(mnuEdit, "mnuEditTranspose", "Transpose...");
     later(mnuEdit, "mnuEditGM", "Convert to GM");
@@ -449,6 +459,62 @@ void mdiMain::ShowChordDialog(int32_t event, bool chordLabel) {
     frmChordEvent dialog(this, preselected);
     if (dialog.exec() == QDialog::Accepted) ApplyChordChoice(song_, event, chordLabel, dialog.Choice());
     LayOutKeepingPlace();
+}
+
+void mdiMain::ShowUndoEntry() {
+    mnuEditUndo->setText(song_.undoCaption.empty() ? QString("Undo") : QString::fromStdString(song_.undoCaption));
+    mnuEditUndo->setEnabled(!song_.undoCaption.empty());
+}
+
+void mdiMain::mnuEditUndo_Click() {
+    if (song_.undoCaption.empty()) return;
+    UndoLastAction(song_);
+    // What would be saved has changed again.
+    song_.MarkSongChanged();
+    ShowUndoEntry();
+    LayOutKeepingPlace();
+}
+
+void mdiMain::CopyOrCut(int32_t from, int32_t thru, bool cut) {
+    if (cut) {
+        TakeUndoSnapshot(song_, "cut");
+        song_.MarkSongChanged();
+    }
+    CopyBars(song_, from, thru, cut);
+    mnuEditPaste->setEnabled(true);
+    ShowUndoEntry();
+    LayOutKeepingPlace();
+}
+
+void mdiMain::mnuEditCopy_Click() {
+    auto message = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
+    frmCopy dialog(this, [this](int32_t from, int32_t thru) { CopyOrCut(from, thru, false); }, message);
+    dialog.exec();
+}
+
+void mdiMain::mnuEditCut_Click() {
+    auto message = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
+    frmCut dialog(this, [this](int32_t from, int32_t thru) { CopyOrCut(from, thru, true); }, message);
+    dialog.exec();
+}
+
+void mdiMain::mnuEditPaste_Click() {
+    // Shown without waiting for it: the song stays at hand while the bar is chosen.
+    if (pasteWindow_ == nullptr) {
+        pasteWindow_ = new frmPaste(
+            this,
+            [this](int32_t bar) {
+                TakeUndoSnapshot(song_, "paste");
+                song_.MarkSongChanged();
+                PasteBars(song_, bar);
+                ShowUndoEntry();
+                LayOutKeepingPlace();
+            },
+            [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); });
+    }
+    pasteWindow_->show();
+    pasteWindow_->raise();
+    pasteWindow_->activateWindow();
 }
 
 }  // namespace corvane

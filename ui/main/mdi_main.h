@@ -17,6 +17,7 @@ struct AppParts;
 class Prompts;
 class frmLoad;
 class frmMixer;
+class frmPaste;
 class HelpWindow;
 
 // The main window: the menu bar, the karaoke window inside it, and the song-file commands.
@@ -63,6 +64,17 @@ public:
 
     int32_t clickedWord = 0;  // the page label last right-clicked
 
+    // Undo and the bar clipboard.
+    void mnuEditUndo_Click();
+    void mnuEditCopy_Click();
+    void mnuEditCut_Click();
+    void mnuEditPaste_Click();
+    // The undo entry's caption, and whether there is anything to undo.
+    void ShowUndoEntry();
+    QAction* mnuEditUndo;
+    QAction* mnuEditPaste;
+    frmPaste* pasteWindow() const { return pasteWindow_; }
+
     QMenu* mnuFilE;
     QMenu* mnuFilePlaylist;
     QMenu* mnuWindow;
@@ -92,6 +104,7 @@ private:
     // Lays the page out again after a correction, keeping its place in the viewport.
     void LayOutKeepingPlace();
     void ShowChordDialog(int32_t event, bool chordLabel);
+    void CopyOrCut(int32_t from, int32_t thru, bool cut);
 
     AppParts& app_;
     Song& song_;
@@ -104,6 +117,7 @@ private:
     frmSequencer* sequencer_;
     frmMixer* mixerWindow_;
     frmLoad* loader_ = nullptr;
+    frmPaste* pasteWindow_ = nullptr;
     std::unique_ptr<HelpWindow> help_;
 };
 

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "core/songstore/song.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/modal.h"
+#include "tests/support/recording_midi_device.h"
+#include "tests/support/scripted_prompts.h"
+#include "ui/editing/frm_bars.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/mdi_main.h"
+
+namespace corvane {
+namespace {
+
+class BarClipboardWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = std::make_unique<mdiMain>(app_);
+        window_->show();
+        app_.song.NewSong();
+        int32_t at = SONG_LIST;
+        for (int bar = 0; bar < 4; ++bar) at = app_.song.InsertEvent(SONG_LIST, at, bar * 1920, 0x90, 60 + bar, 100, {}, 0);
+    }
+    void TearDown() override {
+        app_.song.songChanged = false;
+        window_.reset();
+    }
+    int Events() const {
+        int n = 0;
+        for (int32_t i = app_.song[SONG_LIST].next; i != 0; i = app_.song[i].next) ++n;
+        return n;
+    }
+
+    test::ScriptedPrompts prompts_;
+    RecordingDeviceLayer devices_;
+    test::FakeClock clock_;
+    AppParts app_{devices_, prompts_, clock_};
+    std::unique_ptr<mdiMain> window_;
+};
+
+TEST_F(BarClipboardWindowTest, TheCopyDialogSaysWhatIsWrongAndStaysOpen) {
+    EXPECT_FALSE(window_->mnuEditPaste->isEnabled()) << "nothing to paste yet";
+    struct Typed {
+        QString from, thru;
+        std::vector<std::string> messages;
+        bool open;
+    } const steps[] = {
+        {"3", "2", {"Invalid range"}, true},
+        {"", "2", {"Bar from invalid"}, true},
+        {"10000", "2", {}, true},  // nothing happens at all
+        {"2", "3", {}, false},
+    };
+    std::vector<std::vector<std::string>> shown;
+    std::vector<bool> open;
+    test::WhenModal<frmCopy>([&](frmCopy* d) {
+        EXPECT_EQ(d->txtBarFrom->toolTip(), "First bar in the range.");
+        EXPECT_EQ(d->txtBarThru->toolTip(), "Last bar in the range");
+        for (const Typed& t : steps) {
+            prompts_.messages.clear();
+            d->txtBarFrom->setText(t.from);
+            d->txtBarThru->setText(t.thru);
+            d->btnOK->click();
+            shown.push_back(prompts_.messages);
+            open.push_back(d->isVisible());
+        }
+    });
+    window_->mnuEditCopy_Click();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(shown[i], steps[i].messages) << i;
+        EXPECT_EQ(open[i], steps[i].open) << i;
+    }
+    EXPECT_TRUE(window_->mnuEditPaste->isEnabled());
+    EXPECT_FALSE(window_->mnuEditUndo->isEnabled()) << "a copy leaves nothing to undo";
+    EXPECT_FALSE(app_.song.songChanged);
+}
+
+TEST_F(BarClipboardWindowTest, CutPasteAndUndo) {
+    test::WhenModal<frmCut>([](frmCut* d) {
+        d->txtBarFrom->setText("2");
+        d->txtBarThru->setText("2");
+        d->btnOK->click();
+    });
+    window_->mnuEditCut_Click();
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo cut");
+    EXPECT_TRUE(app_.song.songChanged);
+    EXPECT_EQ(Events(), 3 + 16);
+
+    window_->mnuEditPaste_Click();  // shown without waiting
+    frmPaste* paste = window_->pasteWindow();
+    ASSERT_NE(paste, nullptr);
+    EXPECT_TRUE(paste->isVisible());
+    paste->txtBarDestiny->setText("0");
+    prompts_.messages.clear();
+    paste->btnOK->click();
+    EXPECT_EQ(prompts_.messages, std::vector<std::string>{"Bar invalid"});
+    paste->txtBarDestiny->setText("1");
+    paste->btnOK->click();
+    EXPECT_FALSE(paste->isVisible());
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo paste");
+    EXPECT_EQ(Events(), 4 + 16 * 3);
+
+    app_.song.songChanged = false;
+    window_->mnuEditUndo_Click();
+    EXPECT_EQ(Events(), 3 + 16) << "the song as it was before the paste";
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo");
+    EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
+    EXPECT_TRUE(app_.song.songChanged) << "an undo changes what would be saved";
+}
+
+}  // namespace
+}  // namespace corvane
