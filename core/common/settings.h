@@ -1,13 +1,36 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+
+#include "core/common/font_setting.h"
 
 namespace corvane {
 
-// Program-wide values of the windows, kept between runs.
+// Program-wide values of the windows, kept between runs in the configuration file.
 struct Settings {
     std::string MidiDir;        // folder of the song files used last, ending in "/"
     std::string programFolder;  // folder of the configuration and instrument files, ending in "/"
+    std::string WavDir;         // only kept
+
+    // The toolbox wallpaper picture (negative: none) and the karaoke page's colour.
+    int32_t wallpaperIndex = -1;
+    int backgroundRed = 255;
+    int backgroundGreen = 255;
+    int backgroundBlue = 224;
+
+    // The lyrics editor's font; the page's two fonts are the page's own.
+    FontSetting editorFont{"Courier", 10, false, false, false, false, 0};
+
+    // The playlist: its file, the seconds between songs, and whether to stop after each.
+    std::string ListName;
+    int32_t songDelay = 0;
+    bool stopBetweenSongs = false;
+
+    // Fields of the configuration file that are kept as they were read.
+    int16_t configReserved1 = 0;
+    std::array<uint8_t, 2> configReserved2{};
 };
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/font_setting.h"
 #include "core/lyrics/display_mode.h"
 
 namespace corvane {
@@ -16,17 +17,6 @@ enum class FontRole { Lyrics, Chords };
 
 // A font choice of the user: name, whole points, the four attributes and the text colour
 // (red in the low byte, then green, then blue).
-struct FontSetting {
-    std::string name;
-    int size = 28;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikethrough = false;
-    uint32_t colour = 0;
-    bool operator==(const FontSetting&) const = default;
-};
-
 FontSetting DefaultLyricsFont();
 FontSetting DefaultChordsFont();
 

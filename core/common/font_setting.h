@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+// A font as the settings keep it: name, whole points, the four attributes and a colour
+// (red in the low byte, then green, then blue).
+struct FontSetting {
+    std::string name;
+    int size = 28;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+    uint32_t colour = 0;
+    bool operator==(const FontSetting&) const = default;
+};
+
+}  // namespace corvane
