@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     void mnuWordAddChord_Click();
 
     int32_t clickedWord = 0;  // the page label last right-clicked
+
+    // Closes the main window and opens it again (after a change of the wallpaper), without
+    // ending the program; set by the program's start.
+    std::function<void()> restartProgram;
 
     // Undo and the bar clipboard.
     void mnuEditUndo_Click();
