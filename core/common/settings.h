@@ -20,6 +20,9 @@ struct Settings {
     int backgroundGreen = 255;
     int backgroundBlue = 224;
 
+    // How line breaks are shown in lyric text: 1 carriage return, 2 slash.
+    int16_t linefeedType = 1;
+
     // The lyrics editor's font; the page's two fonts are the page's own.
     FontSetting editorFont{"Courier", 10, false, false, false, false, 0};
 
