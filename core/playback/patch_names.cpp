@@ -14,11 +14,16 @@ PatchNames LoadPatchNames(const std::string& path, std::string& error) {
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return names;  // no file: no names, no message
     std::string data;
     if (!ReadRegularFile(path, kMaxPatchFileBytes, data, error)) return names;
+    return PatchNamesFromText(data);
+}
+
+PatchNames PatchNamesFromText(std::string_view data) {
+    PatchNames names;
     size_t start = 0;
     for (size_t slot = 0; slot < names.size() && start < data.size(); ++slot) {
         size_t end = data.find('\n', start);
         if (end == std::string::npos) end = data.size();
-        std::string line = data.substr(start, end - start);
+        std::string line(data.substr(start, end - start));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > kMaxPatchLineBytes) line.resize(kMaxPatchLineBytes);
         names[slot] = std::move(line);

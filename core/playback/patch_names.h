@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -18,6 +19,8 @@ constexpr size_t kMaxPatchLineBytes = 256;
 // that is not there gives no names and no error; one that is no regular file, is too large or
 // cannot be read gives no names and says why in `error`.
 PatchNames LoadPatchNames(const std::string& path, std::string& error);
+// The same for the text of such a file: its first 128 lines, each cut to the line limit.
+PatchNames PatchNamesFromText(std::string_view text);
 // The name of a program: its line's text after the first "=", trimmed (the whole line without "=").
 std::string PatchName(const PatchNames& names, int program);
 

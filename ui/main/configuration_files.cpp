@@ -1,0 +1,76 @@
+#include "ui/main/configuration_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/common/file_reading.h"
+#include "core/common/safe_file.h"
+#include "core/config/configuration.h"
+#include "core/playback/patch_names.h"
+#include "ui/main/app_parts.h"
+
+namespace corvane {
+
+namespace {
+
+// A file of the program's own resources.
+std::string ResourceText(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+void CopyResource(const QString& resource, const QString& target) {
+    if (QFileInfo::exists(target)) return;
+    if (QFile::copy(resource, target)) {
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+}  // namespace
+
+void InstallProgramFiles(const std::string& programFolder) {
+    const QString folder = QString::fromStdString(programFolder);
+    QDir().mkpath(folder);
+    CopyResource(":/patches.ini", folder + kPatchesFile);
+    CopyResource(":/samples/row-your-boat.kar", folder + "row-your-boat.kar");
+}
+
+std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& firstMidiDir) {
+    std::vector<std::string> told;
+    std::string error;
+    const std::string patches = app.settings.programFolder + kPatchesFile;
+    app.patchNames = LoadPatchNames(patches, error);
+    if (!error.empty() || app.patchNames[0].empty()) {
+        if (!error.empty()) told.push_back(error + " The General MIDI instrument names of the program are used.");
+        app.patchNames = PatchNamesFromText(ResourceText(":/patches.ini"));
+    }
+
+    const std::string path = app.settings.programFolder + kConfigurationFile;
+    Configuration config;
+    if (QFileInfo::exists(QString::fromStdString(path)) || QFileInfo(QString::fromStdString(path)).isSymLink()) {
+        std::string bytes;
+        bool damaged = false;
+        if (!ReadRegularFile(path, kMaxConfigurationBytes, bytes, error)) {
+            told.push_back(error + " The settings are back to their defaults.");
+        } else {
+            config = ReadConfiguration(bytes, damaged);
+            if (damaged) {
+                told.push_back("The settings file " + path +
+                               " is damaged; the settings it could not give are back to their defaults.");
+            }
+        }
+    } else {
+        config.MidiDir = firstMidiDir;
+    }
+    ApplyConfiguration(config, app.settings, app.page, app.song, app.midiOut);
+    return told;
+}
+
+bool SaveConfiguration(const AppParts& app, std::string& error) {
+    const std::string bytes = WriteConfiguration(CurrentConfiguration(app.settings, app.page, app.song, app.midiOut));
+    return ReplaceFileContents(app.settings.programFolder + kConfigurationFile, bytes.data(), bytes.size(), error);
+}
+
+}  // namespace corvane

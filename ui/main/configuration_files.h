@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+struct AppParts;
+
+// The files of the program folder: corvane.cfg (the settings) and patches.ini (the instrument
+// names).
+constexpr const char* kConfigurationFile = "corvane.cfg";
+constexpr const char* kPatchesFile = "patches.ini";
+
+// First start: puts the instrument names and a sample song into the program folder.
+void InstallProgramFiles(const std::string& programFolder);
+// Reads patches.ini (the names built into the program when it cannot be read) and corvane.cfg
+// into the parts; without corvane.cfg the defaults hold, with `firstMidiDir` as the song folder.
+// Returns what the user should be told once the window is up: which file was damaged.
+std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& firstMidiDir);
+// Writes corvane.cfg the safe way; false, with the reason, when it could not.
+bool SaveConfiguration(const AppParts& app, std::string& error);
+
+}  // namespace corvane
