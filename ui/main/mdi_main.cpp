@@ -209,9 +209,9 @@ void mdiMain::BuildMenus() {
     mnuEditPaste = item(mnuEdit, "mnuEditPaste", "Paste...", [this] { mnuEditPaste_Click(); });
     mnuEditPaste->setEnabled(false);  // until the first copy or cut
     separator(mnuEdit, "mnuEditSep2");
-    later(mnuEdit, "mnuEditTranspose", "Transpose...");
-    later(mnuEdit, "mnuEditGM", "Convert to GM");
-    later(mnuEdit, "mnuEditType0", "Convert to MIDI type 0");
+    item(mnuEdit, "mnuEditTranspose", "Transpose...", [this] { mnuEditTranspose_Click(); });
+    item(mnuEdit, "mnuEditGM", "Convert to GM", [this] { mnuEditGM_Click(); });
+    item(mnuEdit, "mnuEditType0", "Convert to MIDI type 0", [this] { mnuEditType0_Click(); });
     later(mnuEdit, "mnuEditRemove", "Remove");
     later(mnuEdit, "mnuEditExtract", "Extract");
     item(mnuEdit, "mnuEditClearEditor", "Clear editor", [this] { sequencer_->txtLyrics->clear(); });

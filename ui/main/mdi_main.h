@@ -56,6 +56,10 @@ public:
     void mnuWindowEditor_Click();
     void mnuWindowPLaylist_Click();
     void mnuHelpAbout_Click();
+    // Whole-song edits of the Edit menu.
+    void mnuEditTranspose_Click();
+    void mnuEditGM_Click();
+    void mnuEditType0_Click();
     // The page's popup menu for a label (right button), and its entries.
     void lblWord_MouseDown(int32_t label, const QPoint& globalPosition);
     void mnuWordDelete_Click();

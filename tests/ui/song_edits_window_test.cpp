@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <filesystem>
+#include <fstream>
+
+#include "core/songstore/song.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/modal.h"
+#include "tests/support/recording_midi_device.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/smf_builder.h"
+#include "ui/editing/frm_transpose.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/mdi_main.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two tracks: a bank select, a system-exclusive message and a note on channel 1; a drum on channel 10.
+test::Bytes TwoTracks() {
+    using namespace test;  // NOLINT
+    return Smf(1, 96,
+               {Track({Ev(0, {0xB0, 0x00, 0x01}), Ev(0, {0xF0, 0x05, 0x41, 0x10, 0x42, 0x12, 0xF7}),
+                       Ev(0, {0x90, 60, 90}), Ev(96, {0x80, 60, 0}), EndOfTrack()}),
+                Track({Ev(0, {0x99, 36, 90}), Ev(96, {0x89, 36, 0}), EndOfTrack()})});
+}
+
+class SongEditsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("corvane-edits-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const test::Bytes song = TwoTracks();
+        std::ofstream(folder_ / "two.mid", std::ios::binary)
+            .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+        window_ = std::make_unique<mdiMain>(app_);
+        window_->show();
+        ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "two.mid"));
+    }
+    void TearDown() override {
+        app_.song.songChanged = false;
+        window_.reset();
+        fs::remove_all(folder_);
+    }
+
+    // The note numbers of the song's note-ons and note-offs, by channel (1 and 10).
+    std::vector<std::pair<int, int>> Notes() const {
+        std::vector<std::pair<int, int>> out;
+        const Song& song = app_.song;
+        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+            if (song[i].status >= 128 && song[i].status <= 159) out.push_back({(song[i].status & 15) + 1, song[i].data1});
+        }
+        return out;
+    }
+    void Trigger(const char* name) { window_->findChild<QAction*>(name)->trigger(); }
+    static void Type(QWidget* widget, Qt::Key key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(widget, &press);
+    }
+
+    fs::path folder_;
+    test::ScriptedPrompts prompts_;
+    RecordingDeviceLayer devices_;
+    test::FakeClock clock_;
+    AppParts app_{devices_, prompts_, clock_};
+    std::unique_ptr<mdiMain> window_;
+};
+
+TEST_F(SongEditsWindowTest, TransposeFromTheMenuMovesAllButTheDrums) {
+    const auto before = Notes();
+    ASSERT_EQ(before, (std::vector<std::pair<int, int>>{{1, 60}, {10, 36}, {1, 60}, {10, 36}}));
+
+    // Cancel first: nothing changes.
+    bool shown = false;
+    test::WhenModal<frmTranspose>([&](frmTranspose* dialog) {
+        shown = true;
+        dialog->Combo1->setCurrentIndex(20);
+        dialog->Command2->click();
+    });
+    Trigger("mnuEditTranspose");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Notes(), before);
+    EXPECT_FALSE(app_.song.songChanged);
+    EXPECT_EQ(app_.song.undoCaption, "");
+
+    test::WhenModal<frmTranspose>([&](frmTranspose* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Transpose");
+        EXPECT_EQ(dialog->Label1->text(), "Increase/decrease semitones");
+        EXPECT_EQ(dialog->Label2->text(), "Apply to channels:");
+        EXPECT_EQ(dialog->Command1->text(), "OK");
+        EXPECT_EQ(dialog->Command2->text(), "Cancel");
+        EXPECT_EQ(dialog->Combo1->toolTip(), "+ 12 is one octave higher. -12 is one octave lower.");
+        ASSERT_EQ(dialog->Combo1->count(), 25);
+        EXPECT_EQ(dialog->Combo1->itemText(0), "-12");
+        EXPECT_EQ(dialog->Combo1->itemText(11), "-1");
+        EXPECT_EQ(dialog->Combo1->itemText(13), "+1");
+        EXPECT_EQ(dialog->Combo1->itemText(24), "+12");
+        EXPECT_EQ(dialog->Combo1->currentText(), "0") << "each opening starts at no shift";
+
+        // Four rows of four boxes, channel 10 alone unchecked.
+        const QRect first = dialog->Channel[0]->geometry();
+        for (size_t i = 0; i < 16; ++i) {
+            const QCheckBox* box = dialog->Channel[i];
+            EXPECT_EQ(box->text(), QString::number(i + 1));
+            EXPECT_EQ(box->isChecked(), i != 9) << i;
+            EXPECT_TRUE(box->isVisible()) << i;
+            EXPECT_EQ(box->x(), first.x() + static_cast<int>(i % 4) * first.width()) << i;
+            EXPECT_EQ(box->y(), first.y() + static_cast<int>(i / 4) * first.height()) << i;
+        }
+
+        // Choosing an item is kept; typing into the box is undone.
+        dialog->Combo1->setCurrentIndex(15);
+        Type(dialog->Combo1->lineEdit(), Qt::Key_7, "7");
+        EXPECT_EQ(dialog->Combo1->currentText(), "+3");
+        EXPECT_EQ(dialog->Combo1->currentIndex(), 15);
+        dialog->Command1->click();
+    });
+    Trigger("mnuEditTranspose");
+    EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{1, 63}, {10, 36}, {1, 63}, {10, 36}}));
+    EXPECT_TRUE(app_.song.songChanged);
+    EXPECT_EQ(app_.song.undoCaption, "Undo transpose");
+}
+
+TEST_F(SongEditsWindowTest, ConvertToGmAndToOneTrackFromTheMenu) {
+    Trigger("mnuEditGM");
+    const Song& song = app_.song;
+    const int32_t first = song[SONG_LIST].next;
+    EXPECT_EQ(song[first].status, kSysExEvent);
+    EXPECT_EQ(song[first].text, "F0 7E 7F 09 01 F7");
+    int sysEx = 0, bankSelects = 0;
+    for (int32_t i = first; i != 0; i = song[i].next) {
+        sysEx += song[i].status == kSysExEvent;
+        bankSelects += song[i].status == 176 && song[i].data1 == 0;
+    }
+    EXPECT_EQ(sysEx, 1);
+    EXPECT_EQ(bankSelects, 0);
+    EXPECT_TRUE(song.songChanged);
+    EXPECT_EQ(song.undoCaption, "Undo convert to GM");
+
+    app_.song.songChanged = false;
+    ASSERT_EQ(song.trackCount, 2);
+    Trigger("mnuEditType0");
+    EXPECT_EQ(song.fileFormat, 0);
+    EXPECT_EQ(song.trackCount, 1);
+    EXPECT_TRUE(song.songChanged);
+    EXPECT_EQ(song.undoCaption, "Undo convert to GM") << "type 0 takes no snapshot";
+}
+
+}  // namespace
+}  // namespace corvane
