@@ -1,18 +1,18 @@
 // corvane: the desktop karaoke editor and player.
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <csignal>
 #include <string>
+#include <vector>
 
-#include "core/common/settings.h"
 #include "core/songstore/song.h"
 #include "devices/system_midi_devices.h"
 #include "ui/common/event_loop_clock.h"
 #include "ui/common/qt_prompts.h"
 #include "ui/common/resources.h"
 #include "ui/main/app_parts.h"
+#include "ui/main/configuration_files.h"
 #include "ui/main/mdi_main.h"
 
 namespace {
@@ -33,33 +33,36 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("corvane");
 
+    // The program folder is the user's configuration folder; songs are first looked for in the
+    // music folder.
+    const std::string programFolder =
+        FolderWithSlash(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (music.isEmpty() || !QDir(music).exists()) music = QDir::homePath();
+    corvane::InstallProgramFiles(programFolder);
+
     corvane::QtPrompts prompts;
     corvane::SystemMidiDevices devices;
     corvane::EventLoopClock clock;
-    corvane::AppParts app(devices, prompts, clock);
-    corvane::Settings& settings = app.settings;
-    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(configFolder);
-    settings.programFolder = FolderWithSlash(configFolder);
-    QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    if (music.isEmpty() || !QDir(music).exists()) music = QDir::homePath();
-    settings.MidiDir = FolderWithSlash(music);
-
-    // The instrument names: the copy in the program folder, put there from the program's own.
-    const QString patches = QString::fromStdString(settings.programFolder) + "patches.ini";
-    if (!QFile::exists(patches) && QFile::copy(":/patches.ini", patches)) {
-        QFile::setPermissions(patches, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-    std::string patchesError;
-    app.patchNames = corvane::LoadPatchNames(patches.toStdString(), patchesError);
-
-    corvane::mdiMain window(app);
-    prompts.SetParent(&window);
-    window.show();
-    if (!patchesError.empty()) prompts.Message(patchesError, corvane::Prompts::Icon::Exclamation, "");
-    window.BuildMidiOutMenu();
-    app.song.NewSong();
-    app.player.FillScreen();
-    window.sequencer()->SelectDisplayMode(corvane::kModeWords);
-    return application.exec();
+    // The main window is opened again after a change of the wallpaper: the whole start runs
+    // again, with the settings the closing wrote.
+    bool restart = false;
+    int status = 0;
+    do {
+        restart = false;
+        corvane::AppParts app(devices, prompts, clock);
+        app.settings.programFolder = programFolder;
+        const std::vector<std::string> told = corvane::LoadConfiguration(app, FolderWithSlash(music));
+        corvane::mdiMain window(app);
+        window.restartProgram = [&restart, &window] {
+            restart = true;
+            window.close();
+        };
+        prompts.SetParent(&window);
+        window.show();
+        window.StartUp(told);
+        status = application.exec();
+        prompts.SetParent(nullptr);
+    } while (restart);
+    return status;
 }

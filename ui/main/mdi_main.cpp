@@ -26,6 +26,7 @@
 #include "ui/files/frm_dialog.h"
 #include "ui/files/frm_load.h"
 #include "ui/main/about_box.h"
+#include "ui/main/configuration_files.h"
 #include "ui/main/app_parts.h"
 #include "ui/main/help_window.h"
 #include "ui/playback/frm_mixer.h"
@@ -381,7 +382,11 @@ void mdiMain::closeEvent(QCloseEvent* event) {
     }
     if (help_) help_->close();
     mixerWindow_->close();
+    if (pasteWindow_ != nullptr) pasteWindow_->close();
     midiOut_.MidiOut_Close();
+    // The old settings stay whole if they cannot be written.
+    std::string error;
+    if (!SaveConfiguration(app_, error)) prompts_.Message("The settings could not be saved. " + error, Prompts::Icon::Exclamation);
     event->accept();
 }
 
@@ -515,6 +520,29 @@ void mdiMain::mnuEditPaste_Click() {
     pasteWindow_->show();
     pasteWindow_->raise();
     pasteWindow_->activateWindow();
+}
+
+void mdiMain::StartUp(const std::vector<std::string>& told) {
+    QApplication::processEvents();
+    BuildMidiOutMenu();
+    // The song open last; one that has gone since leaves an empty song under its name.
+    const std::string last = song_.MidiFile;
+    if (Trim(last).empty()) {
+        song_.NewSong();
+    } else if (FindFile(last).empty()) {
+        song_.NewSong();
+        song_.MidiFile = last;
+        setWindowTitle(QString::fromStdString("Corvane - " + FileTitle(last)));
+    } else {
+        const size_t slash = last.rfind('/');
+        const std::string midiDir = settings_.MidiDir;  // reloading is no choice of a folder
+        LoadSong(QString::fromStdString(slash == std::string::npos ? "." : last.substr(0, slash)),
+                 QString::fromStdString(slash == std::string::npos ? last : last.substr(slash + 1)));
+        settings_.MidiDir = midiDir;
+    }
+    sequencer_->SelectDisplayMode(page_.displayMode);
+    player_.FillScreen();
+    for (const std::string& text : told) prompts_.Message(text, Prompts::Icon::Exclamation);
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/common/settings.h"
@@ -38,6 +39,9 @@ public:
     HelpWindow* help() const { return help_.get(); }
     frmMixer* mixerWindow() const { return mixerWindow_; }
 
+    // The rest of the start once the window is shown: the output device, the song open last,
+    // the display mode, the mixer; then what the user must be told (`told`).
+    void StartUp(const std::vector<std::string>& told = {});
     // Lists the MIDI outputs in Settings > "MIDI Out" and opens the chosen one.
     void BuildMidiOutMenu();
     void mnuOut_Click(int index);

@@ -9,10 +9,15 @@ namespace corvane {
 
 void mdiMain::mnuEditTranspose_Click() {
     frmTranspose dialog(this);
-    if (dialog.exec() == QDialog::Accepted) TransposeSong(song_, dialog.Shift(), dialog.Channels());
+    if (dialog.exec() != QDialog::Accepted) return;
+    TransposeSong(song_, dialog.Shift(), dialog.Channels());
+    ShowUndoEntry();
 }
 
-void mdiMain::mnuEditGM_Click() { ConvertToGM(song_); }
+void mdiMain::mnuEditGM_Click() {
+    ConvertToGM(song_);
+    ShowUndoEntry();
+}
 
 void mdiMain::mnuEditType0_Click() { ConvertToType0(song_); }
 
