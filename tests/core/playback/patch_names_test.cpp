@@ -64,5 +64,14 @@ TEST_F(PatchNamesFile, OnlyASmallRegularFileIsRead) {
     EXPECT_EQ(PatchName(LoadPatchNames(f + "/long.ini", error), 1), "Bright Piano") << "the next line after a cut one";
 }
 
+TEST(PatchNamesText, OnlyTheFirst128LinesCount) {
+    std::string text;
+    for (int line = 0; line < 129; ++line) text += std::to_string(line) + "=Program " + std::to_string(line) + "\r\n";
+    const PatchNames names = PatchNamesFromText(text);
+    EXPECT_EQ(PatchName(names, 0), "Program 0");
+    EXPECT_EQ(PatchName(names, 127), "Program 127");
+    EXPECT_EQ(PatchName(names, 128), "") << "line 129 has no slot";
+}
+
 }  // namespace
 }  // namespace corvane
