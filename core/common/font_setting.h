@@ -5,6 +5,9 @@
 
 namespace corvane {
 
+// The largest point size the font dialogs offer; larger sizes are not applied.
+constexpr int kLargestFontSize = 1638;
+
 // A font as the settings keep it: name, whole points, the four attributes and a colour
 // (red in the low byte, then green, then blue).
 struct FontSetting {

@@ -1,8 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "core/common/font_setting.h"
+
 namespace corvane {
+
+// What the font dialog opens with: the font to preset, and whether only fixed-pitch fonts are offered.
+struct FontRequest {
+    FontSetting font;
+    bool fixedPitchOnly = false;
+};
+
+// The font chosen in the font dialog; the size may carry a fraction of a point.
+struct ChosenFont {
+    std::string name;
+    double size = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+    uint32_t colour = 0;  // red in the low byte, then green, then blue
+};
 
 // Every message box and question the program shows goes through this interface: the desktop
 // program answers with real dialogs, tests with scripted answers.
@@ -18,6 +38,9 @@ public:
     virtual bool OkCancel(const std::string& text) = 0;
     // Yes and No; true for Yes.
     virtual bool YesNo(const std::string& text) = 0;
+    // The font dialog: name, size, the four attributes and the colour; false on Cancel or when
+    // no dialog can be shown, and `chosen` is then left alone.
+    virtual bool ChooseFont(const FontRequest&, ChosenFont&) { return false; }
 };
 
 }  // namespace corvane

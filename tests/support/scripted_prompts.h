@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,23 @@ public:
     }
     bool OkCancel(const std::string& text) override { return Answer(text); }
     bool YesNo(const std::string& text) override { return Answer(text); }
+    bool ChooseFont(const FontRequest& request, ChosenFont& chosen) override {
+        fontRequests.push_back(request);
+        if (fontAnswers.empty()) return false;
+        const std::optional<ChosenFont> answer = fontAnswers.front();
+        fontAnswers.pop_front();
+        if (!answer) return false;
+        chosen = *answer;
+        return true;
+    }
 
     std::vector<std::string> messages;   // messages with an OK button
     std::vector<std::string> titles;     // their titles, empty for the program's name
     std::vector<std::string> questions;  // OK/Cancel and Yes/No questions
     std::deque<bool> answers;            // next answers, true for OK or Yes
     bool defaultAnswer = true;           // when the script has run out
+    std::vector<FontRequest> fontRequests;            // every font dialog shown
+    std::deque<std::optional<ChosenFont>> fontAnswers;  // next fonts chosen; empty or none: Cancel
 
 private:
     bool Answer(const std::string& text) {

@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
 
 namespace corvane {
 
@@ -40,11 +45,23 @@ protected:
     }
 };
 
+// Shows the arrow pointer while it lives, whatever pointer a long operation left behind.
+struct ArrowCursor {
+    ArrowCursor() : busy(QApplication::overrideCursor() != nullptr) {
+        if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowCursor() {
+        if (busy) QApplication::restoreOverrideCursor();
+    }
+    ArrowCursor(const ArrowCursor&) = delete;
+    ArrowCursor& operator=(const ArrowCursor&) = delete;
+    const bool busy;
+};
+
 int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
         const std::string& title = {}) {
     // A message must be readable whatever pointer a long operation left behind.
-    const bool busy = QApplication::overrideCursor() != nullptr;
-    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const ArrowCursor arrow;
     const QString caption = title.empty() ? QString("Corvane") : QString::fromStdString(title);
     int answer;
     if (buttons == (QMessageBox::Yes | QMessageBox::No)) {
@@ -54,7 +71,6 @@ int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessa
         QMessageBox box(icon, caption, QString::fromStdString(text), buttons, parent);
         answer = box.exec();
     }
-    if (busy) QApplication::restoreOverrideCursor();
     return answer;
 }
 
@@ -70,6 +86,58 @@ bool QtPrompts::OkCancel(const std::string& text) {
 
 bool QtPrompts::YesNo(const std::string& text) {
     return Ask(parent_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtPrompts::ChooseFont(const FontRequest& request, ChosenFont& chosen) {
+    const ArrowCursor arrow;
+    const FontSetting& preset = request.font;
+    QFont font;
+    if (!preset.name.empty()) font.setFamily(QString::fromStdString(preset.name));
+    if (preset.size > 0) font.setPointSize(preset.size);
+    font.setBold(preset.bold);
+    font.setItalic(preset.italic);
+    font.setUnderline(preset.underline);
+    font.setStrikeOut(preset.strikethrough);
+
+    QFontDialog dialog(parent_);
+    dialog.setWindowTitle("Font");
+    QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
+    if (request.fixedPitchOnly) options |= QFontDialog::MonospacedFonts;
+    dialog.setOptions(options);
+    // Presetting the font after the options fills the family list as the options say.
+    dialog.setCurrentFont(font);
+
+    // Qt's font dialog has no colour: a button beside OK and Cancel offers it, showing it as a swatch.
+    QColor colour(static_cast<int>(preset.colour & 0xFF), static_cast<int>((preset.colour >> 8) & 0xFF),
+                  static_cast<int>((preset.colour >> 16) & 0xFF));
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        QPushButton* pick = buttons->addButton("Colour...", QDialogButtonBox::ActionRole);
+        pick->setObjectName("colourButton");
+        auto showColour = [pick, &colour] {
+            QPixmap swatch(16, 16);
+            swatch.fill(colour);
+            pick->setIcon(swatch);
+        };
+        showColour();
+        QObject::connect(pick, &QPushButton::clicked, &dialog, [&dialog, &colour, showColour] {
+            const QColor picked = QColorDialog::getColor(colour, &dialog, "Colour");
+            if (!picked.isValid()) return;
+            colour = picked;
+            showColour();
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+
+    const QFont selected = dialog.selectedFont();
+    chosen.name = selected.family().toStdString();
+    chosen.size = selected.pointSizeF();
+    chosen.bold = selected.bold();
+    chosen.italic = selected.italic();
+    chosen.underline = selected.underline();
+    chosen.strikethrough = selected.strikeOut();
+    chosen.colour = static_cast<uint32_t>(colour.red()) | static_cast<uint32_t>(colour.green()) << 8 |
+                    static_cast<uint32_t>(colour.blue()) << 16;
+    return true;
 }
 
 }  // namespace corvane

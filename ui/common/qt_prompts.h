@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-// Message boxes of the desktop program, titled with the program's name.
+// Message boxes of the desktop program, titled with the program's name, and its font dialog.
 class QtPrompts : public Prompts {
 public:
     explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
@@ -15,6 +15,8 @@ public:
     void Message(const std::string& text, Icon icon, const std::string& title) override;
     bool OkCancel(const std::string& text) override;
     bool YesNo(const std::string& text) override;
+    // The font dialog with a "Colour..." button beside OK and Cancel.
+    bool ChooseFont(const FontRequest& request, ChosenFont& chosen) override;
 
 private:
     QWidget* parent_;

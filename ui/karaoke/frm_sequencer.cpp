@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include "core/common/text_encoding.h"
 #include "core/page/page_scroll.h"
 #include "core/playback/player.h"
 #include "core/songstore/song.h"
+#include "ui/common/tiling.h"
 #include "ui/common/twips.h"
 
 namespace corvane {
@@ -393,6 +396,72 @@ void frmSequencer::ClearEditors() {
 void frmSequencer::ShowEditorStrip(bool editor) {
     EditorWindow->setVisible(editor);
     PlaylistWindow->setVisible(!editor);
+}
+
+namespace {
+
+// The wallpaper tiles of a strip: one layer under the strip's controls, painted inside its frame.
+class WallpaperTiles : public QWidget {
+public:
+    WallpaperTiles(const QPixmap& picture, int widthLimit, int heightLimit, QWidget* strip, std::function<void()> pressed)
+        : QWidget(strip), picture_(picture), widthLimit_(widthLimit), heightLimit_(heightLimit),
+          pressed_(std::move(pressed)) {
+        setObjectName("BG");
+        setGeometry(0, 0, widthLimit + picture.width(), heightLimit + picture.height());
+        lower();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (auto* frame = qobject_cast<QFrame*>(parentWidget())) painter.setClipRect(frame->contentsRect());
+        PaintTiles(painter, picture_, widthLimit_, heightLimit_);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (pressed_) pressed_();
+        QWidget::mousePressEvent(event);
+    }
+
+private:
+    QPixmap picture_;
+    int widthLimit_;
+    int heightLimit_;
+    std::function<void()> pressed_;
+};
+
+QColor TextColourOf(uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+}  // namespace
+
+void frmSequencer::ApplyEditorFont(const FontSetting& setting) {
+    QFont font = txtLyrics->font();
+    if (!setting.name.empty()) font.setFamily(QString::fromStdString(setting.name));
+    if (setting.size >= 1 && setting.size <= kLargestFontSize) font.setPointSize(setting.size);
+    font.setBold(setting.bold);
+    font.setItalic(setting.italic);
+    font.setUnderline(setting.underline);
+    font.setStrikeOut(setting.strikethrough);
+    txtLyrics->setFont(font);
+    if (setting.colour <= 0xFFFFFF) {
+        QPalette palette = txtLyrics->palette();
+        palette.setColor(QPalette::Text, TextColourOf(setting.colour));
+        txtLyrics->setPalette(palette);
+    }
+}
+
+void frmSequencer::SetWallpaper(const QPixmap& picture) {
+    for (QFrame* strip : {EditorWindow, PlaylistWindow}) {
+        delete strip->findChild<QWidget*>("BG", Qt::FindDirectChildrenOnly);
+    }
+    if (picture.isNull()) return;
+    const int screenWidth = screen() != nullptr ? screen()->geometry().width() : width();
+    const int rows = EditorWindow->height();
+    // A press on the editor strip's wallpaper closes the in-place editor, as one on its background does.
+    new WallpaperTiles(picture, screenWidth, rows, EditorWindow, [this] { FinishText(); });
+    new WallpaperTiles(picture, screenWidth, rows, PlaylistWindow, nullptr);
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,6 +87,13 @@ public:
     QPushButton* btnUp;
     QPushButton* btnDown;
     QPlainTextEdit* txtLyrics;
+
+    // Sets the lyrics editor's font and text colour, each property on its own: a value the
+    // system refuses (an empty name, a size out of range, a colour above 24 bits) is skipped.
+    void ApplyEditorFont(const FontSetting& font);
+    // Tiles the editor and playlist strips with the wallpaper picture, rows down to the editor
+    // strip's height; a null picture leaves them plain.
+    void SetWallpaper(const QPixmap& picture);
 
 signals:
     void displayModeChanged(int mode);

@@ -114,6 +114,7 @@ mdiMain::mdiMain(AppParts& app)
     };
     hooks.lyricsInserted = [this] { return sequencer_->nLyricsInserted; };
     hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
+    ApplySavedLook();
 }
 
 bool mdiMain::IsPlaying() const { return player_.IsPlaying(); }
@@ -186,12 +187,12 @@ void mdiMain::BuildMenus() {
     mnuSettings = bar->addMenu("Settings");
     mnuSettings->setObjectName("mnuSettings");
     mnuSetMidiOut = submenu(mnuSettings, "mnuSetMidiOut", "MIDI Out");
-    later(mnuSettings, "mnuSetMainFont", "Lyrics font...");
-    later(mnuSettings, "mnuSetChordsFont", "Chords font...");
+    item(mnuSettings, "mnuSetMainFont", "Lyrics font...", [this] { mnuSetMainFont_Click(); });
+    item(mnuSettings, "mnuSetChordsFont", "Chords font...", [this] { mnuSetChordsFont_Click(); });
     QMenu* editorFont = submenu(mnuSettings, "mnuSetEditorFont", "Editor font");
-    later(editorFont, "mnuSetEditorFontFixed", "Fixed space fonts (recommended)");
-    later(editorFont, "mnuSetEditorFontAll", "All fonts");
-    later(mnuSettings, "mnuSetWallpaper", "Wallpaper...");
+    item(editorFont, "mnuSetEditorFontFixed", "Fixed space fonts (recommended)", [this] { mnuSetEditorFontFixed_Click(); });
+    item(editorFont, "mnuSetEditorFontAll", "All fonts", [this] { mnuSetEditorFontAll_Click(); });
+    item(mnuSettings, "mnuSetWallpaper", "Wallpaper...", [this] { mnuSetWallpaper_Click(); });
     QMenu* textType = submenu(mnuSettings, "mnuTexttype", "MIDI text type");
     later(textType, "mnuTextType5", "Lyrics (meta event type 5)");
     later(textType, "mnuTexttype1", "Text (meta event type 1)");

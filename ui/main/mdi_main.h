@@ -77,6 +77,21 @@ public:
     // ending the program; set by the program's start.
     std::function<void()> restartProgram;
 
+    // Fonts, wallpaper and page colour.
+    void mnuSetMainFont_Click();
+    void mnuSetChordsFont_Click();
+    void mnuSetEditorFontFixed_Click();
+    void mnuSetEditorFontAll_Click();
+    void mnuSetWallpaper_Click();
+    // The font dialog for one font set, preset with it; on OK the set takes the chosen font
+    // (its size in whole points) and true is returned; Cancel leaves the set as it was.
+    bool ChooseFontSetting(FontSetting& font, bool fixedPitchOnly);
+    // The page laid out again with the lyrics (chords) font.
+    void ApplyLyricsFont();
+    void ApplyChordsFont();
+    // The saved editor font, toolbox wallpaper and page colour, applied to the karaoke window.
+    void ApplySavedLook();
+
     // Undo and the bar clipboard.
     void mnuEditUndo_Click();
     void mnuEditCopy_Click();
