@@ -13,7 +13,7 @@
 namespace corvane {
 namespace {
 
-// A hand-built event: a syllable (status 5 unless given), or a chord when `chord` names one.
+// A hand-built event: a syllable unless another status is given; Chord() makes a chord event.
 struct Ev {
     int32_t time;
     std::string text;
