@@ -13,6 +13,7 @@
 #include "core/common/file_reading.h"
 #include "core/common/prompts.h"
 #include "core/common/text_encoding.h"
+#include "core/editing/extract.h"
 #include "core/lyrics/tapping.h"
 #include "core/page/fixed_text_measure.h"
 #include "core/page/page_layout.h"
@@ -45,7 +46,8 @@ int Usage() {
         "                        [--width TWIPS] [--height TWIPS] [--char TWIPS] [--line TWIPS] FILE\n"
         "       corvane-cli render [--text-type 1|5] [--half-speed] [--from BAR] FILE OUT.wav\n"
         "       corvane-cli tap [--text-type 1|5] --mode words|lines|chords|chords-and-lyrics --lyrics TEXTFILE\n"
-        "                       --at MS[,MS...] [--caret N] IN OUT\n",
+        "                       --at MS[,MS...] [--caret N] IN OUT\n"
+        "       corvane-cli extract [--text-type 1|5] --mode words|lines|chords|chords-and-lyrics FILE\n",
         stderr);
     return kUsageError;
 }
@@ -338,6 +340,18 @@ int Run(int argc, char** argv) {
         }
         song.MidiFile = args.files[1];
         return WriteSongFile(song, prompts) ? 0 : 1;
+    }
+    if (command == "extract") {
+        if (args.files.size() != 1 || !args.modeGiven) return Usage();
+        if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        std::u16string text;
+        ExtractForMode(song, args.mode, text);
+        // The bytes Save textfile would write; the text came from the song, so it always encodes.
+        std::string bytes;
+        char32_t unencodable = 0;
+        if (!EncodeSongText(text, bytes, unencodable)) return 1;
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        return 0;
     }
     if (command == "write") {
         if (args.files.size() != 2) return Usage();

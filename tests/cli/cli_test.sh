@@ -110,6 +110,18 @@ done
 run tap --mode words --lyrics "$tmp/none.txt" --at 1 "$tmp/song.kar" "$tmp/t.kar"
 expect "tap without its lyrics file" "1:$tmp/none.txt could not be opened: No such file or directory" "$status:$err"
 
+# extract prints the editor text as Save textfile writes it: Windows-1252 bytes, nothing added.
+run extract --mode words "$tmp/song.kar"
+expect "extract words" '0:22 43 61 5c 66 e9 0d 0a 61' "$status:$(od -An -tx1 -v "$tmp/out" | xargs)"
+for args in "extract $tmp/song.kar" "extract --mode verses $tmp/song.kar" "extract --mode words" \
+            "extract --mode words $tmp/song.kar $tmp/song.kar" "extract --text-type 3 --mode words $tmp/song.kar"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect "usage error for '$args'" 2 "$status"
+done
+run extract --mode chords "$tmp/none.kar"
+expect "extract of a missing file" "1:" "$status:$out"
+
 for bar in 0 10000 1.5 -1 abc "" 07; do
   run render --from "$bar" "$tmp/song.kar" "$tmp/bar.wav"
   expect "usage error for render --from '$bar'" 2 "$status"

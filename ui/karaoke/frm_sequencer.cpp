@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTextCursor>
 
 #include "core/common/text_encoding.h"
+#include "core/editing/extract.h"
 #include "core/page/page_scroll.h"
 #include "core/playback/player.h"
 #include "core/songstore/song.h"
@@ -436,6 +438,19 @@ QColor TextColourOf(uint32_t bgr) {
 
 }  // namespace
 
+std::u16string frmSequencer::EditorText() const { return EditorForTapping().text; }
+
+namespace {
+
+// The editor keeps its lines apart with LF alone.
+QString EditorForm(std::u16string_view text) {
+    QString out = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return out;
+}
+
+}  // namespace
+
 void frmSequencer::ApplyEditorFont(const FontSetting& setting) {
     QFont font = txtLyrics->font();
     if (!setting.name.empty()) font.setFamily(QString::fromStdString(setting.name));
@@ -462,6 +477,40 @@ void frmSequencer::SetWallpaper(const QPixmap& picture) {
     // A press on the editor strip's wallpaper closes the in-place editor, as one on its background does.
     new WallpaperTiles(picture, screenWidth, rows, EditorWindow, [this] { FinishText(); });
     new WallpaperTiles(picture, screenWidth, rows, PlaylistWindow, nullptr);
+}
+
+void frmSequencer::SetEditorText(std::u16string_view text) {
+    QTextCursor cursor(txtLyrics->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(EditorForm(text));
+}
+
+void frmSequencer::AppendEditorText(std::u16string_view text) {
+    if (text.empty()) return;
+    QTextCursor cursor(txtLyrics->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(EditorForm(text));
+}
+
+void frmSequencer::ExtractLyrics() {
+    std::u16string text = EditorText();
+    const size_t before = text.size();
+    corvane::ExtractLyrics(song_, text);
+    AppendEditorText(std::u16string_view(text).substr(before));
+}
+
+void frmSequencer::ExtractChords() {
+    std::u16string text = EditorText();
+    const size_t before = text.size();
+    corvane::ExtractChords(song_, text);
+    AppendEditorText(std::u16string_view(text).substr(before));
+}
+
+void frmSequencer::ExtractChordsAndLyrics() {
+    std::u16string text = EditorText();
+    const size_t before = text.size();
+    corvane::ExtractChordsAndLyrics(song_, text);
+    AppendEditorText(std::u16string_view(text).substr(before));
 }
 
 }  // namespace corvane

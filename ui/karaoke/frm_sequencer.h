@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/lyrics/lyric_entry.h"
@@ -94,6 +95,16 @@ public:
     // Tiles the editor and playlist strips with the wallpaper picture, rows down to the editor
     // strip's height; a null picture leaves them plain.
     void SetWallpaper(const QPixmap& picture);
+    // The lyrics editor's text with its lines ending CR LF, as extraction and text files have it.
+    std::u16string EditorText() const;
+    // Replaces the editor's text, or adds to its end; both can be undone in the editor.
+    void SetEditorText(std::u16string_view text);
+    void AppendEditorText(std::u16string_view text);
+    // Edit > Extract: the song's lyrics, chords, or chord lines above lyric lines, added to the
+    // end of the editor.
+    void ExtractLyrics();
+    void ExtractChords();
+    void ExtractChordsAndLyrics();
 
 signals:
     void displayModeChanged(int mode);

@@ -165,8 +165,8 @@ void mdiMain::BuildMenus() {
     item(mnuFilE, "mnuFilSave", "Save MIDI/Karaoke file", [this] { mnuFilSave_Click(); });
     item(mnuFilE, "mnuFilSaveAs", "Save MIDI/Karaoke file as...", [this] { mnuFilSaveAs_Click(); });
     separator(mnuFilE, "Sep2");
-    later(mnuFilE, "mnuFilOpenText", "Open textfile...");
-    later(mnuFilE, "mnuFilSaveText", "Save textfile...");
+    mnuFilOpenText = item(mnuFilE, "mnuFilOpenText", "Open textfile...", [this] { mnuFilOpenText_Click(); });
+    mnuFilSaveText = item(mnuFilE, "mnuFilSaveText", "Save textfile...", [this] { mnuFilSaveText_Click(); });
     separator(mnuFilE, "mnuSep3");
     item(mnuFilE, "mnuFilExit", "Exit", [this] { close(); });
 
@@ -194,11 +194,11 @@ void mdiMain::BuildMenus() {
     item(editorFont, "mnuSetEditorFontAll", "All fonts", [this] { mnuSetEditorFontAll_Click(); });
     item(mnuSettings, "mnuSetWallpaper", "Wallpaper...", [this] { mnuSetWallpaper_Click(); });
     QMenu* textType = submenu(mnuSettings, "mnuTexttype", "MIDI text type");
-    later(textType, "mnuTextType5", "Lyrics (meta event type 5)");
-    later(textType, "mnuTexttype1", "Text (meta event type 1)");
+    mnuTextType5 = item(textType, "mnuTextType5", "Lyrics (meta event type 5)", [this] { mnuTextType5_Click(); });
+    mnuTexttype1 = item(textType, "mnuTexttype1", "Text (meta event type 1)", [this] { mnuTexttype1_Click(); });
     QMenu* linefeed = submenu(mnuSettings, "mnuLinefeed", "Linefeed type");
-    later(linefeed, "mnuLinefeed13", "Cariage return (ascii 13)");
-    later(linefeed, "mnuLinefeedSlash", "Slash (/)");
+    mnuLinefeed13 = item(linefeed, "mnuLinefeed13", "Cariage return (ascii 13)", [this] { mnuLinefeed13_Click(); });
+    mnuLinefeedSlash = item(linefeed, "mnuLinefeedSlash", "Slash (/)", [this] { mnuLinefeedSlash_Click(); });
     later(mnuSettings, "mnuSetSongDelay", "Song delay...");
 
     mnuEdit = bar->addMenu("Edit");
@@ -214,8 +214,8 @@ void mdiMain::BuildMenus() {
     item(mnuEdit, "mnuEditTranspose", "Transpose...", [this] { mnuEditTranspose_Click(); });
     item(mnuEdit, "mnuEditGM", "Convert to GM", [this] { mnuEditGM_Click(); });
     item(mnuEdit, "mnuEditType0", "Convert to MIDI type 0", [this] { mnuEditType0_Click(); });
-    later(mnuEdit, "mnuEditRemove", "Remove");
-    later(mnuEdit, "mnuEditExtract", "Extract");
+    mnuEditRemove = item(mnuEdit, "mnuEditRemove", "Remove", [this] { mnuEditRemove_Click(); });
+    mnuEditExtract = item(mnuEdit, "mnuEditExtract", "Extract", [this] { mnuEditExtract_Click(); });
     item(mnuEdit, "mnuEditClearEditor", "Clear editor", [this] { sequencer_->txtLyrics->clear(); });
 
     mnuMixer = bar->addAction("Mixer");
@@ -235,6 +235,7 @@ void mdiMain::BuildMenus() {
     mnuWordEdit = item(mnuWordClick, "mnuWordEdit", "Edit", [this] { mnuWordEdit_Click(); });
     mnuWordNewline = item(mnuWordClick, "mnuWordNewline", "Newline", [this] { mnuWordNewline_Click(); });
     mnuWordAddChord = item(mnuWordClick, "mnuWordAddChord", "Attach chord", [this] { mnuWordAddChord_Click(); });
+    SetUpLyricText();
 }
 
 void mdiMain::BuildMidiOutMenu() {

@@ -103,6 +103,37 @@ public:
     QAction* mnuEditPaste;
     frmPaste* pasteWindow() const { return pasteWindow_; }
 
+    // Lyrics between the song, the editor and text files.
+    void mnuEdit_Click();
+    void mnuEditExtract_Click();
+    void mnuEditRemove_Click();
+    void mnuFilOpenText_Click();
+    void mnuFilSaveText_Click();
+    void mnuTextType5_Click();
+    void mnuTexttype1_Click();
+    void mnuLinefeed13_Click();
+    void mnuLinefeedSlash_Click();
+    // Replaces the editor text with the file at textFilePath; false when it could not be read.
+    bool ReadTextFile();
+    // Writes the editor text to textFilePath, asking before it replaces a file; false when
+    // nothing was written.
+    bool SaveEditorText();
+    // The check marks of the MIDI text type and the linefeed type, as the values are.
+    void ShowTextSettings();
+    // Runs mnuEdit_Click as the Edit menu opens, notes every change of the editor text and
+    // shows the text settings.
+    void SetUpLyricText();
+    std::string textFilePath;        // the lyric text file last opened or saved
+    bool editorTextChanged = false;  // the editor text changed since it was last saved
+    QAction* mnuFilOpenText;
+    QAction* mnuFilSaveText;
+    QAction* mnuTextType5;
+    QAction* mnuTexttype1;
+    QAction* mnuLinefeed13;
+    QAction* mnuLinefeedSlash;
+    QAction* mnuEditRemove;
+    QAction* mnuEditExtract;
+
     QMenu* mnuFilE;
     QMenu* mnuFilePlaylist;
     QMenu* mnuWindow;

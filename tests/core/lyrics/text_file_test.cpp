@@ -1,0 +1,110 @@
+#include "core/lyrics/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("corvane-textfile-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+    static void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    size_t FileCount() const {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++n;
+        return n;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(TextFile, SavedUnchangedAndOpenedWithEveryLineEndingCrLf) {
+    std::string error;
+    ASSERT_TRUE(WriteLyricsTextFile(Path("a.txt"), u"a\r\nb", error)) << error;
+    EXPECT_EQ(Read(Path("a.txt")), "a\r\nb") << "exactly the four bytes";
+    std::u16string text;
+    ASSERT_TRUE(ReadLyricsTextFile(Path("a.txt"), text, error)) << error;
+    EXPECT_EQ(text, u"a\r\nb\r\n");
+
+    // Windows-1252 both ways: the file holds one byte per character.
+    ASSERT_TRUE(WriteLyricsTextFile(Path("e.txt"), u"caf\u00e9 \u20ac\r\n", error)) << error;
+    EXPECT_EQ(Read(Path("e.txt")), "caf\xE9 \x80\r\n");
+    ASSERT_TRUE(ReadLyricsTextFile(Path("e.txt"), text, error)) << error;
+    EXPECT_EQ(text, u"caf\u00e9 \u20ac\r\n");
+}
+
+TEST_F(TextFile, LinesEndAtCrCrLfOrLf) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"a\rb\r", u"a\r\nb\r\n"}, {"a\r\n\r\nb", u"a\r\n\r\nb\r\n"}, {"a\nb\n", u"a\r\nb\r\n"},
+        {"a\n\rb", u"a\r\n\r\nb\r\n"},  // LF then CR: two line ends
+        {"", u""},
+    };
+    for (const auto& k : cases) {
+        Write(Path("in.txt"), k.bytes);
+        std::u16string text = u"old";
+        std::string error;
+        ASSERT_TRUE(ReadLyricsTextFile(Path("in.txt"), text, error)) << error;
+        EXPECT_EQ(text, k.text);
+    }
+}
+
+TEST_F(TextFile, ACharacterTheFileCannotHoldIsNamedAndNothingIsWritten) {
+    Write(Path("old.txt"), "old words");
+    std::string error;
+    EXPECT_FALSE(WriteLyricsTextFile(Path("old.txt"), u"new \u0151 words", error));
+    EXPECT_EQ(error, "The text was not saved: a text file cannot hold the character \"\xC5\x91\" (U+0151).");
+    EXPECT_EQ(Read(Path("old.txt")), "old words");
+    EXPECT_EQ(FileCount(), 1u) << "no temporary file left";
+}
+
+TEST_F(TextFile, AFileThatCannotBeReplacedIsLeftAsItWas) {
+    Write(Path("kept.txt"), "kept");
+    ::chmod(Path("kept.txt").c_str(), 0444);
+    fs::create_directory(folder_ / "folder.txt");
+    std::string error;
+    EXPECT_FALSE(WriteLyricsTextFile(Path("kept.txt"), u"new", error));
+    EXPECT_EQ(error, Path("kept.txt") + " is read-only");
+    EXPECT_EQ(Read(Path("kept.txt")), "kept");
+    EXPECT_FALSE(WriteLyricsTextFile(Path("folder.txt"), u"new", error));
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder.txt"));
+    EXPECT_EQ(FileCount(), 2u) << "no temporary file left";
+}
+
+TEST_F(TextFile, OnlyRegularFilesAreRead) {
+    fs::create_directory(folder_ / "folder.txt");
+    std::u16string text = u"kept";
+    std::string error;
+    EXPECT_FALSE(ReadLyricsTextFile(Path("folder.txt"), text, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ReadLyricsTextFile(Path("missing.txt"), text, error));
+    EXPECT_EQ(text, u"kept") << "a failed read changes nothing";
+}
+
+}  // namespace
+}  // namespace corvane

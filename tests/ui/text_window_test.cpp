@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/lyrics/chords.h"
+#include "core/songstore/song.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/modal.h"
+#include "tests/support/recording_midi_device.h"
+#include "tests/support/scripted_prompts.h"
+#include "ui/files/frm_dialog.h"
+#include "ui/karaoke/frm_sequencer.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/mdi_main.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("corvane-text-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        window_ = std::make_unique<mdiMain>(app_);
+        window_->show();
+        // "Hel" with chord C, "lo ", a line break, "world " with chord G.
+        Song& song = app_.song;
+        song.NewSong();
+        song.MidiFile = (folder_ / "song.kar").string();
+        int32_t last = SONG_LIST;
+        for (const auto& [time, status, text] : std::vector<std::tuple<int32_t, int, std::string>>{
+                 {0, kSequencerEvent, ChordDataFromSymbol("C")}, {0, kLyricEvent, "Hel"}, {96, kLyricEvent, "lo "},
+                 {192, kLyricEvent, "\r"}, {288, kSequencerEvent, ChordDataFromSymbol("G")}, {288, kLyricEvent, "world "}}) {
+            last = song.InsertEvent(SONG_LIST, last, time, status, 0, 0, text, 0);
+        }
+        window_->sequencer()->SelectDisplayMode(kModeWords);
+        window_->editorTextChanged = false;
+    }
+    void TearDown() override {
+        app_.song.songChanged = false;
+        window_.reset();
+        fs::remove_all(folder_);
+    }
+
+    frmSequencer* seq() const { return window_->sequencer(); }
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // Types `name` into the next file chooser and presses OK.
+    static void ChooseInFileDialog(const std::string& name) {
+        test::WhenModal<frmDialog>([name](frmDialog* d) {
+            d->txtFileName->setText(QString::fromStdString(name));
+            d->btnOK->click();
+        });
+    }
+    QAction* Entry(const char* name) const { return window_->findChild<QAction*>(name); }
+
+    fs::path folder_;
+    test::ScriptedPrompts prompts_;
+    RecordingDeviceLayer devices_;
+    test::FakeClock clock_;
+    AppParts app_{devices_, prompts_, clock_};
+    std::unique_ptr<mdiMain> window_;
+};
+
+TEST_F(TextWindowTest, EditorChangesAreNoted) {
+    window_->mnuFilNew_Click();
+    EXPECT_FALSE(window_->editorTextChanged) << "a new song empties an empty editor: no change";
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(seq()->txtLyrics, &typed);
+    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "x");
+    EXPECT_TRUE(window_->editorTextChanged) << "typing";
+    window_->editorTextChanged = false;
+    Entry("mnuEditClearEditor")->trigger();
+    EXPECT_TRUE(window_->editorTextChanged) << "clearing a text";
+}
+
+TEST_F(TextWindowTest, EditMenuCaptionsAndExtractByMode) {
+    const struct {
+        int mode;
+        const char* remove;
+        const char* extract;
+        QString text;
+    } cases[] = {
+        {kModeWords, "Remove all lyrics", "Extract lyrics to editor", "Hel-lo \nworld "},
+        {kModeLines, "Remove all lyrics", "Extract lyrics to editor", "Hel-lo \nworld "},
+        {kModeChords, "Remove all chords", "Extract chords to editor", "C G "},
+        {kModeChordsAndLyrics, "Remove all chords and lyrics", "Extract chords and lyrics to editor",
+         "C      \nHel-lo \nG     \nworld "},
+    };
+    for (const auto& k : cases) {
+        seq()->SelectDisplayMode(k.mode);
+        seq()->TextEdit(seq()->lblTimeFrom);
+        emit window_->mnuEdit->aboutToShow();
+        EXPECT_FALSE(seq()->Text->isVisible()) << "opening the menu closes the in-place editor";
+        EXPECT_EQ(window_->mnuEditRemove->text(), k.remove);
+        EXPECT_EQ(window_->mnuEditExtract->text(), k.extract);
+        EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo");
+        EXPECT_FALSE(Entry("mnuEditUndo")->isEnabled());
+
+        seq()->txtLyrics->clear();
+        window_->editorTextChanged = false;
+        window_->mnuEditExtract->trigger();
+        EXPECT_EQ(seq()->txtLyrics->toPlainText(), k.text) << k.mode;
+        EXPECT_TRUE(window_->editorTextChanged);
+    }
+    // Extraction adds to what the editor holds, joining a word that it ends with.
+    seq()->SelectDisplayMode(kModeWords);
+    seq()->txtLyrics->setPlainText("Oh");
+    window_->mnuEditExtract_Click();
+    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "Oh-Hel-lo \nworld ");
+    EXPECT_FALSE(app_.song.songChanged) << "extracting changes no song";
+}
+
+TEST_F(TextWindowTest, SaveAndOpenTextFilesAskingBeforeTheEditorTextIsReplaced) {
+    // Save textfile: ".txt" is added, the text written with CR LF line ends, the change noted as saved.
+    seq()->txtLyrics->setPlainText("a\nb");
+    ASSERT_TRUE(window_->editorTextChanged) << "set by changing the text";
+    ChooseInFileDialog(Path("lyrics"));
+    window_->mnuFilSaveText->trigger();
+    EXPECT_EQ(Read(Path("lyrics.txt")), "a\r\nb");
+    EXPECT_EQ(window_->textFilePath, Path("lyrics.txt"));
+    EXPECT_FALSE(window_->editorTextChanged);
+
+    // An existing file is replaced only on OK.
+    seq()->txtLyrics->setPlainText("new");
+    prompts_.answers = {false};
+    ChooseInFileDialog(Path("lyrics.txt"));
+    window_->mnuFilSaveText_Click();
+    EXPECT_EQ(prompts_.questions.back(), "File " + Path("lyrics.txt") + " already exists, overwrite?");
+    EXPECT_EQ(Read(Path("lyrics.txt")), "a\r\nb");
+    EXPECT_TRUE(window_->editorTextChanged);
+
+    // A character a text file cannot hold: said, and nothing written.
+    seq()->txtLyrics->setPlainText(QString::fromUtf8("\xC5\x91"));
+    ChooseInFileDialog(Path("other.txt"));
+    window_->mnuFilSaveText_Click();
+    EXPECT_EQ(prompts_.messages.back(),
+              "The text was not saved: a text file cannot hold the character \"\xC5\x91\" (U+0151).");
+    EXPECT_FALSE(fs::exists(Path("other.txt")));
+
+    // Open textfile with a changed text: No goes straight on to the file.
+    prompts_.questions.clear();
+    prompts_.answers = {false};
+    ChooseInFileDialog(Path("lyrics.txt"));
+    window_->mnuFilOpenText->trigger();
+    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"Text in editor has been changed, save it?"});
+    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "a\nb\n");
+    EXPECT_EQ(seq()->EditorText(), u"a\r\nb\r\n");
+
+    // Yes saves the changed text under a name chosen in the save dialog before the file is opened.
+    seq()->txtLyrics->setPlainText("kept");
+    prompts_.answers = {true};
+    const std::string saved = Path("saved");
+    test::WhenModal<QFileDialog>([saved](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(saved));
+        static_cast<QDialog*>(d)->accept();
+    });
+    ChooseInFileDialog(Path("lyrics.txt"));
+    window_->mnuFilOpenText_Click();
+    EXPECT_EQ(Read(Path("saved.txt")), "kept");
+    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "a\nb\n");
+
+    // A name that names no file: said, and the editor stays.
+    prompts_.messages.clear();
+    window_->editorTextChanged = false;
+    ChooseInFileDialog(Path("missing.txt"));
+    window_->mnuFilOpenText_Click();
+    EXPECT_EQ(prompts_.messages, std::vector<std::string>{Path("missing.txt") + " not found."});
+    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "a\nb\n");
+}
+
+TEST_F(TextWindowTest, RemoveTakesAnUndoSnapshotAndMarksTheSongChanged) {
+    seq()->SelectDisplayMode(kModeChords);
+    window_->mnuEditRemove->trigger();
+    int lyrics = 0, chords = 0;
+    for (int32_t i = app_.song[SONG_LIST].next; i != 0; i = app_.song[i].next) {
+        lyrics += app_.song[i].status == kLyricEvent;
+        chords += IsChordEvent(app_.song[i]);
+    }
+    EXPECT_EQ(lyrics, 4);
+    EXPECT_EQ(chords, 0);
+    EXPECT_EQ(app_.song.undoCaption, "Undo remove");
+    EXPECT_TRUE(app_.song.songChanged);
+    EXPECT_EQ(app_.page.labelsUsed, 0) << "the page is laid out again";
+
+    window_->mnuEdit_Click();
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo remove");
+    EXPECT_TRUE(Entry("mnuEditUndo")->isEnabled());
+}
+
+TEST_F(TextWindowTest, TextTypeAndLinefeedCheckMarks) {
+    auto checked = [this] {
+        return std::vector<bool>{window_->mnuTextType5->isChecked(), window_->mnuTexttype1->isChecked(),
+                                 window_->mnuLinefeed13->isChecked(), window_->mnuLinefeedSlash->isChecked()};
+    };
+    EXPECT_EQ(checked(), (std::vector<bool>{true, false, true, false}));
+    window_->mnuTexttype1->trigger();
+    window_->mnuLinefeedSlash->trigger();
+    EXPECT_EQ(checked(), (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(app_.song.lyricEventType, kTextEvent);
+    EXPECT_EQ(app_.settings.linefeedType, 2);
+    int text = 0;
+    for (int32_t i = app_.song[SONG_LIST].next; i != 0; i = app_.song[i].next) text += app_.song[i].status == kTextEvent;
+    EXPECT_EQ(text, 4) << "every lyric event recoded";
+
+    window_->mnuTexttype1->trigger();
+    EXPECT_EQ(checked(), (std::vector<bool>{false, true, false, true})) << "choosing it again keeps the mark";
+    window_->mnuTextType5->trigger();
+    window_->mnuLinefeed13->trigger();
+    EXPECT_EQ(checked(), (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(app_.song.lyricEventType, kLyricEvent);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,196 @@
+// The main window's lyric text commands: Extract and Remove on the Edit menu, the text files of
+// the File menu and the two text settings.
+#include <QFileDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/common/file_helpers.h"
+#include "core/common/prompts.h"
+#include "core/editing/extract.h"
+#include "core/lyrics/text_file.h"
+#include "core/songstore/song.h"
+#include "ui/files/frm_dialog.h"
+#include "ui/main/mdi_main.h"
+
+namespace corvane {
+
+namespace {
+
+std::string TrimSpaces(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// A name whose file title has no extension gets ".txt".
+std::string WithTextExtension(const std::string& name) {
+    return FileTitle(name).find('.') == std::string::npos ? name + ".txt" : name;
+}
+
+// The program's file chooser for a lyric text file: 1 open, 2 save. Empty when cancelled.
+std::string ChooseTextFile(QWidget* window, int action) {
+    frmDialog chooser(window);
+    chooser.FileName.clear();
+    chooser.InitDir.clear();
+    chooser.Filter = "All Files (*.*)|Text Files (*.txt)";
+    chooser.FilterIndex = "2";
+    chooser.Action = action;
+    chooser.exec();
+    return chooser.FileName.toStdString();
+}
+
+}  // namespace
+
+void mdiMain::SetUpLyricText() {
+    connect(mnuEdit, &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
+    // Typing, extracting, clearing and opening all change the text; emptying an empty editor
+    // (as every song load does) does not.
+    connect(sequencer_->txtLyrics, &QPlainTextEdit::textChanged, this, [this, wasEmpty = true]() mutable {
+        const bool empty = sequencer_->txtLyrics->document()->isEmpty();
+        if (!(empty && wasEmpty)) editorTextChanged = true;
+        wasEmpty = empty;
+    });
+    for (QAction* entry : {mnuTextType5, mnuTexttype1, mnuLinefeed13, mnuLinefeedSlash}) entry->setCheckable(true);
+    ShowTextSettings();
+}
+
+void mdiMain::ShowTextSettings() {
+    mnuTextType5->setChecked(song_.lyricEventType == kLyricEvent);
+    mnuTexttype1->setChecked(song_.lyricEventType == kTextEvent);
+    mnuLinefeed13->setChecked(settings_.linefeedType == 1);
+    mnuLinefeedSlash->setChecked(settings_.linefeedType == 2);
+}
+
+void mdiMain::mnuEdit_Click() {
+    sequencer_->FinishText();
+    if (auto* undo = findChild<QAction*>("mnuEditUndo")) {
+        undo->setText(song_.undoCaption.empty() ? QString("Undo") : QString::fromStdString(song_.undoCaption));
+        undo->setEnabled(!song_.undoCaption.empty());
+    }
+    switch (page_.displayMode) {
+        case kModeChords:
+            mnuEditRemove->setText("Remove all chords");
+            mnuEditExtract->setText("Extract chords to editor");
+            break;
+        case kModeChordsAndLyrics:
+            mnuEditRemove->setText("Remove all chords and lyrics");
+            mnuEditExtract->setText("Extract chords and lyrics to editor");
+            break;
+        default:
+            mnuEditRemove->setText("Remove all lyrics");
+            mnuEditExtract->setText("Extract lyrics to editor");
+            break;
+    }
+}
+
+void mdiMain::mnuEditExtract_Click() {
+    switch (page_.displayMode) {
+        case kModeChords:
+            sequencer_->ExtractChords();
+            break;
+        case kModeChordsAndLyrics:
+            sequencer_->ExtractChordsAndLyrics();
+            break;
+        default:
+            sequencer_->ExtractLyrics();
+            break;
+    }
+}
+
+void mdiMain::mnuEditRemove_Click() {
+    if (IsPlaying()) StopPlaying();
+    RemoveLyricsAndChords(song_, page_.displayMode);
+    sequencer_->LayoutLyricsPage();
+}
+
+void mdiMain::mnuFilOpenText_Click() {
+    if (editorTextChanged && prompts_.YesNo("Text in editor has been changed, save it?")) {
+        QFileDialog saver(this);
+        saver.setAcceptMode(QFileDialog::AcceptSave);
+        // The question whether to replace a file is SaveEditorText's.
+        saver.setOption(QFileDialog::DontConfirmOverwrite);
+        saver.setNameFilters({"All Files (*.*)", "text Files (*.txt)"});
+        saver.selectNameFilter("text Files (*.txt)");
+        saver.selectFile(QString());
+        const bool chosen = saver.exec() == QDialog::Accepted && !saver.selectedFiles().isEmpty();
+        const std::string name = chosen ? TrimSpaces(saver.selectedFiles().front().toStdString()) : std::string();
+        if (name.empty()) {
+            prompts_.Message("The text in the editor was not saved: no file name was chosen.", Prompts::Icon::Exclamation);
+            return;
+        }
+        textFilePath = WithTextExtension(name);
+        // A text that could not be saved is not given up for another one.
+        if (!SaveEditorText()) return;
+    }
+
+    textFilePath = ChooseTextFile(this, 1);
+    if (TrimSpaces(textFilePath).empty()) return;
+    if (FindFile(textFilePath).empty()) {
+        prompts_.Message(textFilePath + " not found.", Prompts::Icon::None);
+        return;
+    }
+    ReadTextFile();
+}
+
+bool mdiMain::ReadTextFile() {
+    std::u16string text;
+    std::string error;
+    // The editor keeps its text unless the whole file was read.
+    if (!ReadLyricsTextFile(textFilePath, text, error)) {
+        prompts_.Message(error, Prompts::Icon::Exclamation);
+        return false;
+    }
+    sequencer_->SetEditorText(text);
+    editorTextChanged = true;
+    return true;
+}
+
+void mdiMain::mnuFilSaveText_Click() {
+    const std::string name = TrimSpaces(ChooseTextFile(this, 2));
+    // A folder without a file name in it is no name to save under.
+    if (name.empty() || name.back() == '/') return;
+    textFilePath = WithTextExtension(name);
+    SaveEditorText();
+}
+
+bool mdiMain::SaveEditorText() {
+    const std::string path = TrimSpaces(textFilePath);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
+        !prompts_.OkCancel("File " + path + " already exists, overwrite?")) {
+        return false;
+    }
+    std::string error;
+    if (!WriteLyricsTextFile(path, sequencer_->EditorText(), error)) {
+        prompts_.Message(error, Prompts::Icon::Exclamation);
+        return false;
+    }
+    editorTextChanged = false;
+    return true;
+}
+
+void mdiMain::mnuTextType5_Click() {
+    ChangeLyricEventType(song_, kLyricEvent);
+    ShowTextSettings();
+}
+
+void mdiMain::mnuTexttype1_Click() {
+    ChangeLyricEventType(song_, kTextEvent);
+    ShowTextSettings();
+}
+
+void mdiMain::mnuLinefeed13_Click() {
+    settings_.linefeedType = 1;
+    ShowTextSettings();
+}
+
+void mdiMain::mnuLinefeedSlash_Click() {
+    settings_.linefeedType = 2;
+    ShowTextSettings();
+}
+
+}  // namespace corvane
