@@ -525,6 +525,7 @@ void mdiMain::mnuEditPaste_Click() {
 }
 
 void mdiMain::StartUp(const std::vector<std::string>& told) {
+    ShowTextSettings();
     QApplication::processEvents();
     BuildMidiOutMenu();
     // The song open last; one that has gone since leaves an empty song under its name.
