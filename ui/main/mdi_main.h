@@ -20,6 +20,7 @@ class frmLoad;
 class frmMixer;
 class frmPaste;
 class HelpWindow;
+class PlaylistStrip;
 
 // The main window: the menu bar, the karaoke window inside it, and the song-file commands.
 class mdiMain : public QMainWindow {
@@ -69,6 +70,29 @@ public:
     // ending the program; set by the program's start.
     std::function<void()> restartProgram;
 
+    // The playlist and nonstop play.
+    void BuildPlaylistStrip();
+    void mnuFilePlaylistNew_Click();
+    void mnuFilePlaylistLoad_Click();
+    void mnuFilePlaylistSave_Click();
+    void mnuSetSongDelay_Click();
+    // "Play" starts nonstop play at the selected line (the first song when none is), "Stop" ends it.
+    void btnPlayList_Click();
+    void File2_DblClick(int32_t entry);
+    PlaylistStrip* playlistStrip() const { return playlistStrip_; }
+    bool nonstopPlaying = false;
+
+private:
+    // Loads `settings_.ListName` into the strip, telling what went wrong; true when loaded.
+    bool LoadPlaylistFile();
+    // The system's file dialog for a playlist; empty when cancelled.
+    QString ChoosePlaylistFile(bool save);
+    void SetPlaylistMenusEnabled(bool enabled);
+    // Loads one song of the list as nonstop play does, and plays it to its end or a stop.
+    void PlayPlaylistSong(int32_t entry);
+    PlaylistStrip* playlistStrip_ = nullptr;
+
+public:
     // Undo and the bar clipboard.
     void mnuEditUndo_Click();
     void mnuEditCopy_Click();
