@@ -1,6 +1,7 @@
 // The main window's playlist: the strip's set-up, the playlist File menu, the song delay window
 // and nonstop play.
 #include <QFileDialog>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <string>
@@ -195,6 +196,9 @@ void mdiMain::btnPlayList_Click() {
         return;
     }
     nonstopPlaying = true;
+    // The windows run while a song plays and during the countdown; if the main window goes
+    // away meanwhile, nothing of it is touched again.
+    const QPointer<mdiMain> alive(this);
     Playlist& list = strip.list;
     int32_t entry = list.NextToPlay(list.FirstToPlay(), SongFileThere);
     while (entry >= 0 && nonstopPlaying) {
@@ -202,6 +206,7 @@ void mdiMain::btnPlayList_Click() {
         list.Select(entry);
         strip.ShowList();
         if (entry > 0) PlayPlaylistSong(entry);
+        if (alive.isNull()) return;
         // The window was closed while the song played.
         if (!nonstopPlaying || !isVisible()) break;
         // The player gives every menu back when a song ends; these stay off until the list ends.
@@ -217,6 +222,7 @@ void mdiMain::btnPlayList_Click() {
         for (int32_t n = settings_.songDelay; n > 0 && nonstopPlaying && isVisible(); --n) {
             strip.lblSongDelay->setText(QString::number(n));
             strip.WaitOneSecond();
+            if (alive.isNull()) return;
         }
         strip.lblSongDelay->clear();
         if (!nonstopPlaying || !isVisible()) break;
