@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QTimer>
 #include <filesystem>
@@ -100,12 +99,20 @@ protected:
         });
         window_->mnuSetSongDelay_Click();
     }
-    static void AnswerFileDialog(const std::string& path) {
-        test::WhenModal<QFileDialog>([path](QFileDialog* d) {
-            d->selectFile(QString::fromStdString(path));
-            static_cast<QDialog*>(d)->accept();  // as the dialog's own button does
-        });
+    // The playlist file dialogs answer `path` (empty: cancelled) and note what they were shown.
+    void AnswerFileDialog(const std::string& path) {
+        window_->choosePlaylistFile = [this, path](bool save, const QString& folder, const QString& name) {
+            asked_.push_back({save, folder.toStdString(), name.toStdString()});
+            return QString::fromStdString(path);
+        };
     }
+    struct Asked {
+        bool save;
+        std::string folder;
+        std::string name;
+        bool operator==(const Asked&) const = default;
+    };
+    std::vector<Asked> asked_;
 
     fs::path folder_;
     test::ScriptedPrompts prompts_;
@@ -141,6 +148,8 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
     EXPECT_EQ(app_.settings.ListName, "");
     AnswerFileDialog(saved);
     window_->mnuFilePlaylistLoad_Click();
+    // Both dialogs start in the song folder; saving offers the current name, loading none.
+    EXPECT_EQ(asked_, (std::vector<Asked>{{true, Folder(), ""}, {false, Folder(), ""}}));
     EXPECT_EQ(Lines(), (std::vector<std::string>{"----------", "one.kar", "two.kar"}));
     EXPECT_EQ(strip().File2->currentRow(), 1) << "a loaded list selects its first song";
     EXPECT_EQ(app_.settings.ListName, saved);
@@ -164,6 +173,31 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
     EXPECT_TRUE(window_->mnuWindow->menuAction()->isEnabled());
     EXPECT_TRUE(strip().lblSongDelay->text().isEmpty());
     EXPECT_TRUE(prompts_.messages.empty());
+}
+
+TEST_F(PlaylistWindowTest, ARefusedOrCancelledLoadKeepsTheListAndItsName) {
+    ChooseInFile1("one.kar");
+    strip().btnAdd->click();
+    app_.settings.ListName = Folder() + "mine.plm";
+    std::ofstream(folder_ / "other.plm", std::ios::binary) << "CrvnMp PLAYLIST" << Int16(1) << Int16(0);
+    std::ofstream(folder_ / "cut.plm", std::ios::binary) << "CrvnMp playlist" << Int16(1) << Int16(1) << Text("a.kar");
+    struct Case {
+        const char* file;  // empty: the dialog is cancelled
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"other.plm", {"This is not a Corvane playlist."}},
+        {"cut.plm", {Folder() + "cut.plm is damaged: it ends before its list does. The playlist was not loaded."}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        prompts_.messages.clear();
+        AnswerFileDialog(*c.file != 0 ? Folder() + c.file : std::string());
+        window_->mnuFilePlaylistLoad_Click();
+        EXPECT_EQ(prompts_.messages, c.messages) << c.file;
+        EXPECT_EQ(Lines(), (std::vector<std::string>{"----------", "one.kar"})) << c.file;
+        EXPECT_EQ(app_.settings.ListName, Folder() + "mine.plm") << c.file;
+    }
 }
 
 TEST_F(PlaylistWindowTest, StopModeWaitsForPlayAndSongsThatAreGoneArePassedOver) {

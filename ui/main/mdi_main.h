@@ -81,6 +81,9 @@ public:
     void File2_DblClick(int32_t entry);
     PlaylistStrip* playlistStrip() const { return playlistStrip_; }
     bool nonstopPlaying = false;
+    // Chooses a playlist file to save (or load) from a start folder and name; empty when
+    // cancelled. The system's file dialog unless set (tests answer it from a script).
+    std::function<QString(bool save, const QString& folder, const QString& name)> choosePlaylistFile;
 
 private:
     // Loads `settings_.ListName` into the strip, telling what went wrong; true when loaded.

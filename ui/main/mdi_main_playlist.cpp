@@ -86,14 +86,16 @@ bool mdiMain::LoadPlaylistFile() {
 }
 
 QString mdiMain::ChoosePlaylistFile(bool save) {
-    QFileDialog dialog(this, save ? "Save playlist" : "Load playlist",
-                       QString::fromStdString(Trimmed(settings_.MidiDir)));
+    const QString folder = QString::fromStdString(Trimmed(settings_.MidiDir));
+    const QString name = save ? QString::fromStdString(settings_.ListName) : QString();
+    if (choosePlaylistFile) return choosePlaylistFile(save, folder, name);
+    QFileDialog dialog(this, save ? "Save playlist" : "Load playlist", folder);
     dialog.setObjectName(save ? "SavePlaylistDialog" : "LoadPlaylistDialog");
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters({"All Files (*)", "Playlist files (*.plm)"});
     dialog.selectNameFilter("Playlist files (*.plm)");
-    if (save && !settings_.ListName.empty()) dialog.selectFile(QString::fromStdString(settings_.ListName));
+    if (!name.isEmpty()) dialog.selectFile(name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }

@@ -1,6 +1,7 @@
 #include "ui/playlist/playlist_strip.h"
 
 #include <QEventLoop>
+#include <QHideEvent>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -105,7 +106,8 @@ void PlaylistStrip::StopWaiting() {
 
 void PlaylistStrip::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    StopWaiting();
+    // Minimising the window is no reason to hurry the countdown.
+    if (!event->spontaneous()) StopWaiting();
 }
 
 void PlaylistStrip::resizeEvent(QResizeEvent* event) {
