@@ -115,6 +115,8 @@ mdiMain::mdiMain(AppParts& app)
     hooks.lyricsInserted = [this] { return sequencer_->nLyricsInserted; };
     hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
     ApplySavedLook();
+
+    BuildPlaylistStrip();
 }
 
 bool mdiMain::IsPlaying() const { return player_.IsPlaying(); }
@@ -172,9 +174,9 @@ void mdiMain::BuildMenus() {
 
     mnuFilePlaylist = bar->addMenu("File");
     mnuFilePlaylist->setObjectName("mnuFilePlaylist");
-    later(mnuFilePlaylist, "mnuFilePlaylistNew", "New playlist");
-    later(mnuFilePlaylist, "mnuFilePlaylistLoad", "Load playlist...");
-    later(mnuFilePlaylist, "mnuFilePlaylistSave", "Save playlist...");
+    item(mnuFilePlaylist, "mnuFilePlaylistNew", "New playlist", [this] { mnuFilePlaylistNew_Click(); });
+    item(mnuFilePlaylist, "mnuFilePlaylistLoad", "Load playlist...", [this] { mnuFilePlaylistLoad_Click(); });
+    item(mnuFilePlaylist, "mnuFilePlaylistSave", "Save playlist...", [this] { mnuFilePlaylistSave_Click(); });
     separator(mnuFilePlaylist, "mnuFilePlaylistSep");
     item(mnuFilePlaylist, "mnuFilePlaylistExit", "Exit", [this] { close(); });
     mnuFilePlaylist->menuAction()->setVisible(false);
@@ -199,7 +201,7 @@ void mdiMain::BuildMenus() {
     QMenu* linefeed = submenu(mnuSettings, "mnuLinefeed", "Linefeed type");
     mnuLinefeed13 = item(linefeed, "mnuLinefeed13", "Cariage return (ascii 13)", [this] { mnuLinefeed13_Click(); });
     mnuLinefeedSlash = item(linefeed, "mnuLinefeedSlash", "Slash (/)", [this] { mnuLinefeedSlash_Click(); });
-    later(mnuSettings, "mnuSetSongDelay", "Song delay...");
+    item(mnuSettings, "mnuSetSongDelay", "Song delay...", [this] { mnuSetSongDelay_Click(); });
 
     mnuEdit = bar->addMenu("Edit");
     mnuEdit->setObjectName("mnuEdit");

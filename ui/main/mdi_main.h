@@ -21,6 +21,7 @@ class frmLoad;
 class frmMixer;
 class frmPaste;
 class HelpWindow;
+class PlaylistStrip;
 
 // The main window: the menu bar, the karaoke window inside it, and the song-file commands.
 class mdiMain : public QMainWindow {
@@ -92,6 +93,32 @@ public:
     // The saved editor font, toolbox wallpaper and page colour, applied to the karaoke window.
     void ApplySavedLook();
 
+    // The playlist and nonstop play.
+    void BuildPlaylistStrip();
+    void mnuFilePlaylistNew_Click();
+    void mnuFilePlaylistLoad_Click();
+    void mnuFilePlaylistSave_Click();
+    void mnuSetSongDelay_Click();
+    // "Play" starts nonstop play at the selected line (the first song when none is), "Stop" ends it.
+    void btnPlayList_Click();
+    void File2_DblClick(int32_t entry);
+    PlaylistStrip* playlistStrip() const { return playlistStrip_; }
+    bool nonstopPlaying = false;
+    // Chooses a playlist file to save (or load) from a start folder and name; empty when
+    // cancelled. The system's file dialog unless set (tests answer it from a script).
+    std::function<QString(bool save, const QString& folder, const QString& name)> choosePlaylistFile;
+
+private:
+    // Loads `settings_.ListName` into the strip, telling what went wrong; true when loaded.
+    bool LoadPlaylistFile();
+    // The system's file dialog for a playlist; empty when cancelled.
+    QString ChoosePlaylistFile(bool save);
+    void SetPlaylistMenusEnabled(bool enabled);
+    // Loads one song of the list as nonstop play does, and plays it to its end or a stop.
+    void PlayPlaylistSong(int32_t entry);
+    PlaylistStrip* playlistStrip_ = nullptr;
+
+public:
     // Undo and the bar clipboard.
     void mnuEditUndo_Click();
     void mnuEditCopy_Click();
