@@ -144,13 +144,6 @@ void mdiMain::BuildMenus() {
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    // Commands that are not there yet stand in their place, disabled.
-    auto later = [](QMenu* menu, const char* name, const char* caption) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        action->setEnabled(false);
-        return action;
-    };
     auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(name); };
     auto submenu = [](QMenu* menu, const char* name, const char* caption) {
         QMenu* sub = menu->addMenu(caption);
