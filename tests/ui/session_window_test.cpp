@@ -70,7 +70,8 @@ TEST_F(SessionTest, WhatTheLastRunLeftComesBack) {
         EXPECT_EQ(first.window->windowTitle(), "Corvane");
         ASSERT_TRUE(first.window->LoadSong(QString::fromStdString((root_ / "music").string()), "song.kar"));
         first.window->sequencer()->SelectDisplayMode(kModeChordsAndLyrics);
-        first.app.page.lyricsFont = {"DejaVu Serif", 36, true, false, false, false, 0x0000FF};
+        first.prompts.fontAnswers.push_back(ChosenFont{"DejaVu Serif", 35.5, true, false, false, false, 0x0000FF});
+        first.window->mnuSetMainFont_Click();  // Settings > "Lyrics font...", 35.5 points rounded to 36
         first.window->mnuOut_Click(2);  // Port A
         first.clock.onSleep = [&first](uint32_t now) {
             if (now >= 300 && first.app.player.IsPlaying()) first.window->sequencer()->btnPlay->click();
