@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "ui/common/background.h"
 #include "ui/common/twips.h"
 
 namespace corvane {
@@ -57,10 +58,7 @@ int frmLoad::exec() {
 }
 
 void frmLoad::Form_Activate() {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(191, 207, 223));
-    setPalette(p);
-    setAutoFillBackground(true);
+    SetBackground(this, QColor(191, 207, 223));
     File1->Refresh();
 }
 

@@ -13,21 +13,11 @@
 #include "core/page/page_scroll.h"
 #include "core/playback/player.h"
 #include "core/songstore/song.h"
+#include "ui/common/background.h"
 #include "ui/common/tiling.h"
 #include "ui/common/twips.h"
 
 namespace corvane {
-
-namespace {
-
-void SetBackground(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-}  // namespace
 
 frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* parent)
     : QWidget(parent), song_(song), page_(page), player_(player), measure_(logicalDpiX()) {

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "core/playback/mixer.h"
+#include "ui/common/background.h"
 #include "ui/common/twips.h"
 
 namespace corvane {
@@ -19,10 +20,7 @@ frmMixer::frmMixer(Song& song, Mixer& mixer, MidiOut& out, QWidget* mainWindow)
     setObjectName("frmMixer");
     setWindowTitle("Mixer");
     setFixedSize(ToPixels(this, 4545), ToPixels(this, 4350));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
-    setPalette(p);
-    setAutoFillBackground(true);
+    SetBackground(this, QColor(0xE0, 0xE0, 0xE0));
 
     const auto place = PlaceTwips;
     auto* panel = new QLabel(this);

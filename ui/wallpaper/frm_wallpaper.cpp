@@ -10,6 +10,7 @@
 
 #include "core/common/prompts.h"
 #include "core/common/settings.h"
+#include "ui/common/background.h"
 #include "ui/common/tiling.h"
 #include "ui/common/twips.h"
 #include "ui/wallpaper/wallpaper_pictures.h"
@@ -17,13 +18,6 @@
 namespace corvane {
 
 namespace {
-
-void SetBackground(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 // A clickable sample of one wallpaper picture, showing it from its corner as far as it fits.
 class WallpaperSample : public QWidget {
