@@ -161,7 +161,7 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
 
     // A changed song is offered for saving before the list plays over it.
     app_.song.songChanged = true;
-    prompts_.answers = {false};
+    prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
     strip().File2->setCurrentRow(-1);  // nothing selected: from the first song
     strip().btnPlayList->click();
     EXPECT_EQ(prompts_.questions, (std::vector<std::string>{"File has been changed, save it?"}));

@@ -279,8 +279,12 @@ bool mdiMain::WriteSong() {
 }
 
 bool mdiMain::AskSaveChanges() {
-    if (!prompts_.YesNo("File has been changed, save it?")) return true;
-    return mnuFilSave_Click();
+    switch (prompts_.SaveDiscardCancel("File has been changed, save it?")) {
+        case Prompts::SaveAnswer::Save: return mnuFilSave_Click();
+        case Prompts::SaveAnswer::Discard: return true;
+        case Prompts::SaveAnswer::Cancel: break;
+    }
+    return false;
 }
 
 void mdiMain::mnuFilNew_Click() {
