@@ -231,6 +231,7 @@ void mdiMain::BuildMenus() {
     mnuWordNewline = item(mnuWordClick, "mnuWordNewline", "Newline", [this] { mnuWordNewline_Click(); });
     mnuWordAddChord = item(mnuWordClick, "mnuWordAddChord", "Attach chord", [this] { mnuWordAddChord_Click(); });
     SetUpLyricText();
+    SetUpShortcuts();
 }
 
 void mdiMain::BuildMidiOutMenu() {

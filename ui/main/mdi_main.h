@@ -79,6 +79,11 @@ public:
     // ending the program; set by the program's start.
     std::function<void()> restartProgram;
 
+    // Keys and the save question.
+    // The key shortcuts of the menu entries, the menus' mnemonics and Space for Play/Stop;
+    // set up once, when the menus are built.
+    void SetUpShortcuts();
+
     // Fonts, wallpaper and page colour.
     void mnuSetMainFont_Click();
     void mnuSetChordsFont_Click();
