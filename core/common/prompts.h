@@ -29,6 +29,8 @@ struct ChosenFont {
 class Prompts {
 public:
     enum class Icon { None, Information, Exclamation, Critical, Question };
+    // The answers to a question about a change that would be lost.
+    enum class SaveAnswer { Save, Discard, Cancel };
 
     virtual ~Prompts() = default;
 
@@ -38,6 +40,11 @@ public:
     virtual bool OkCancel(const std::string& text) = 0;
     // Yes and No; true for Yes.
     virtual bool YesNo(const std::string& text) = 0;
+    // Save, Discard and Cancel, for a change the next action would lose. Where nobody can
+    // call the action off, Yes and No stand for Save and Discard.
+    virtual SaveAnswer SaveDiscardCancel(const std::string& text) {
+        return YesNo(text) ? SaveAnswer::Save : SaveAnswer::Discard;
+    }
     // The font dialog: name, size, the four attributes and the colour; false on Cancel or when
     // no dialog can be shown, and `chosen` is then left alone.
     virtual bool ChooseFont(const FontRequest&, ChosenFont&) { return false; }

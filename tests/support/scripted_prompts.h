@@ -18,6 +18,13 @@ public:
     }
     bool OkCancel(const std::string& text) override { return Answer(text); }
     bool YesNo(const std::string& text) override { return Answer(text); }
+    SaveAnswer SaveDiscardCancel(const std::string& text) override {
+        questions.push_back(text);
+        if (saveAnswers.empty()) return defaultSaveAnswer;
+        const SaveAnswer answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
     bool ChooseFont(const FontRequest& request, ChosenFont& chosen) override {
         fontRequests.push_back(request);
         if (fontAnswers.empty()) return false;
@@ -30,9 +37,11 @@ public:
 
     std::vector<std::string> messages;   // messages with an OK button
     std::vector<std::string> titles;     // their titles, empty for the program's name
-    std::vector<std::string> questions;  // OK/Cancel and Yes/No questions
+    std::vector<std::string> questions;  // every question, in the order asked
     std::deque<bool> answers;            // next answers, true for OK or Yes
     bool defaultAnswer = true;           // when the script has run out
+    std::deque<SaveAnswer> saveAnswers;  // next answers to Save/Discard/Cancel questions
+    SaveAnswer defaultSaveAnswer = SaveAnswer::Save;  // when that script has run out
     std::vector<FontRequest> fontRequests;            // every font dialog shown
     std::deque<std::optional<ChosenFont>> fontAnswers;  // next fonts chosen; empty or none: Cancel
 

@@ -267,17 +267,21 @@ TEST_F(FontsWindowTest, OkStoresTheWallpaperAndRestartsOnlyWhenAskedTo) {
         const char* name;
         bool ok;
         bool songChanged;
-        std::deque<bool> answers;  // restart?, then save the changed song?
+        std::deque<bool> answers;  // restart?
+        std::deque<Prompts::SaveAnswer> saveAnswers;  // then: save the changed song?
         std::vector<std::string> questions;
         bool stored;
         bool restarted;
     };
     const std::string save = "File has been changed, save it?";
     const Case cases[] = {
-        {"Cancel", false, false, {}, {}, false, false},
-        {"OK, No", true, false, {false}, {kRestartQuestion}, true, false},
-        {"OK, Yes", true, false, {true}, {kRestartQuestion}, true, true},
-        {"OK, Yes with a changed song, not saved", true, true, {true, false}, {kRestartQuestion, save}, true, true},
+        {"Cancel", false, false, {}, {}, {}, false, false},
+        {"OK, No", true, false, {false}, {}, {kRestartQuestion}, true, false},
+        {"OK, Yes with a changed song, restart called off", true, true, {true}, {Prompts::SaveAnswer::Cancel},
+         {kRestartQuestion, save}, true, false},
+        {"OK, Yes", true, false, {true}, {}, {kRestartQuestion}, true, true},
+        {"OK, Yes with a changed song, discarded", true, true, {true}, {Prompts::SaveAnswer::Discard},
+         {kRestartQuestion, save}, true, true},
     };
     const QImage oldPicture = WallpaperPicture(2).toImage();
     const QPoint inside(ToPixels(seq(), 60), ToPixels(seq(), 60));
@@ -290,6 +294,7 @@ TEST_F(FontsWindowTest, OkStoresTheWallpaperAndRestartsOnlyWhenAskedTo) {
         app_.song.songChanged = c.songChanged;
         prompts_.questions.clear();
         prompts_.answers = c.answers;
+        prompts_.saveAnswers = c.saveAnswers;
         const QColor oldPage = PageColourShown(seq()->Lyrics);
         std::optional<bool> songEmptyAtRestart;
         int restarts = 0;

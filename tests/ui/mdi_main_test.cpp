@@ -241,14 +241,14 @@ TEST_F(MainWindowTest, NewAsksToSaveAndACancelledSaveAsKeepsTheSong) {
     song_.InsertEvent(SONG_LIST, SONG_LIST, 0, kLyricEvent, 0, 0, "mine ", 0);
     song_.MarkSongChanged();
 
-    prompts_.answers = {true};  // yes, save it: the song has no name, so Save As asks for one
+    prompts_.saveAnswers = {Prompts::SaveAnswer::Save};  // the song has no name, so Save As asks for one
     test::WhenModal<frmDialog>([](frmDialog* chooser) { chooser->btnCancel->click(); });
     window_->mnuFilNew_Click();
     EXPECT_EQ(prompts_.questions, std::vector<std::string>{"File has been changed, save it?"});
     EXPECT_NE(song_[SONG_LIST].next, 0) << "the song is not discarded";
     EXPECT_TRUE(song_.songChanged);
 
-    prompts_.answers = {false};  // no: discard it
+    prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
     window_->mnuFilNew_Click();
     EXPECT_EQ(song_[SONG_LIST].next, 0);
     EXPECT_FALSE(song_.songChanged);
@@ -257,7 +257,7 @@ TEST_F(MainWindowTest, NewAsksToSaveAndACancelledSaveAsKeepsTheSong) {
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesCanBeCalledOff) {
     song_.MarkSongChanged();
-    prompts_.answers = {true};
+    prompts_.saveAnswers = {Prompts::SaveAnswer::Save};
     test::WhenModal<frmDialog>([](frmDialog* chooser) { chooser->btnCancel->click(); });
     EXPECT_FALSE(window_->close());
     EXPECT_TRUE(window_->isVisible());
@@ -271,15 +271,15 @@ TEST_F(MainWindowTest, PlaylistWindowSwapsTheMenus) {
         }
         return titles;
     };
-    EXPECT_EQ(visibleTitles(), (QStringList{"File", "Window", "Settings", "Edit", "Mixer", "Help"}));
+    EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Edit", "&Mixer", "&Help"}));
     window_->mnuWindowPLaylist_Click();
-    EXPECT_EQ(visibleTitles(), (QStringList{"File", "Window", "Settings", "Mixer", "Help"}));
+    EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Mixer", "&Help"}));
     EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isVisible());
     EXPECT_FALSE(window_->mnuFilE->menuAction()->isVisible());
     EXPECT_FALSE(window_->sequencer()->EditorWindow->isVisible());
     EXPECT_TRUE(window_->sequencer()->PlaylistWindow->isVisible());
     window_->mnuWindowEditor_Click();
-    EXPECT_EQ(visibleTitles(), (QStringList{"File", "Window", "Settings", "Edit", "Mixer", "Help"}));
+    EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Edit", "&Mixer", "&Help"}));
     EXPECT_TRUE(window_->sequencer()->EditorWindow->isVisible());
 }
 

@@ -159,9 +159,21 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
     EXPECT_EQ(app_.settings.songDelay, 0);
     EXPECT_FALSE(app_.settings.stopBetweenSongs);
 
-    // A changed song is offered for saving before the list plays over it.
+    // A changed song is offered for saving before the list plays over it: Cancel plays nothing
+    // and keeps the song, Discard plays the list over it.
     app_.song.songChanged = true;
-    prompts_.answers = {false};
+    const std::string before = app_.song.MidiFile;
+    prompts_.saveAnswers = {Prompts::SaveAnswer::Cancel};
+    strip().File2->setCurrentRow(-1);
+    strip().btnPlayList->click();
+    EXPECT_EQ(prompts_.questions, (std::vector<std::string>{"File has been changed, save it?"}));
+    EXPECT_TRUE(SongsPlayed().empty());
+    EXPECT_EQ(app_.song.MidiFile, before);
+    EXPECT_TRUE(app_.song.songChanged);
+    EXPECT_EQ(strip().btnPlayList->text(), "Play");
+    EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isEnabled());
+    prompts_.questions.clear();
+    prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
     strip().File2->setCurrentRow(-1);  // nothing selected: from the first song
     strip().btnPlayList->click();
     EXPECT_EQ(prompts_.questions, (std::vector<std::string>{"File has been changed, save it?"}));

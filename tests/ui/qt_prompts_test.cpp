@@ -39,6 +39,36 @@ TEST(QtPrompts, AYesNoQuestionIsAnsweredOnlyByItsButtons) {
     prompts.Message("Hardware not ready! ", Prompts::Icon::Exclamation, "MIDI ERROR");
 }
 
+// The save question's buttons give their answers, and Escape calls the action off rather than
+// throwing the changes away.
+TEST(QtPrompts, TheSaveQuestionAnswersSaveDiscardOrCancel) {
+    QtPrompts prompts;
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton button;  // NoButton: Escape
+        Prompts::SaveAnswer answer;
+    };
+    const Case cases[] = {
+        {"Save", QMessageBox::Save, Prompts::SaveAnswer::Save},
+        {"Discard", QMessageBox::Discard, Prompts::SaveAnswer::Discard},
+        {"Cancel", QMessageBox::Cancel, Prompts::SaveAnswer::Cancel},
+        {"Escape", QMessageBox::NoButton, Prompts::SaveAnswer::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WhenModal<QMessageBox>([&c](QMessageBox* box) {
+            EXPECT_EQ(box->text(), "File has been changed, save it?");
+            if (c.button != QMessageBox::NoButton) {
+                box->button(c.button)->click();
+                return;
+            }
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &escape);
+        });
+        EXPECT_EQ(prompts.SaveDiscardCancel("File has been changed, save it?"), c.answer);
+    }
+}
+
 // The font dialog opens with the set's font, offers only fixed-pitch families when asked, and
 // gives back the font and the colour chosen with its "Colour..." button.
 TEST(QtPrompts, TheFontDialogOffersTheSetsFontAndAColour) {

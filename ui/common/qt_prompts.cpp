@@ -88,6 +88,14 @@ bool QtPrompts::YesNo(const std::string& text) {
     return Ask(parent_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+Prompts::SaveAnswer QtPrompts::SaveDiscardCancel(const std::string& text) {
+    const int answer = Ask(parent_, QMessageBox::Question, text,
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Save) return SaveAnswer::Save;
+    if (answer == QMessageBox::Discard) return SaveAnswer::Discard;
+    return SaveAnswer::Cancel;
+}
+
 bool QtPrompts::ChooseFont(const FontRequest& request, ChosenFont& chosen) {
     const ArrowCursor arrow;
     const FontSetting& preset = request.font;

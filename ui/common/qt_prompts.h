@@ -15,6 +15,8 @@ public:
     void Message(const std::string& text, Icon icon, const std::string& title) override;
     bool OkCancel(const std::string& text) override;
     bool YesNo(const std::string& text) override;
+    // Save, Discard and Cancel; Escape and the window's close button stand for Cancel.
+    SaveAnswer SaveDiscardCancel(const std::string& text) override;
     // The font dialog with a "Colour..." button beside OK and Cancel.
     bool ChooseFont(const FontRequest& request, ChosenFont& chosen) override;
 

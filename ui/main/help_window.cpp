@@ -1,6 +1,7 @@
 #include "ui/main/help_window.h"
 
 #include <QFile>
+#include <QShortcut>
 
 namespace corvane {
 
@@ -11,6 +12,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
     setOpenExternalLinks(true);
     setSearchPaths({":/help"});
     resize(640, 560);
+    // Escape closes the help as it closes a dialog.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 }
 
 bool HelpWindow::ShowTopic(const QString& topic) {

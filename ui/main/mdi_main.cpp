@@ -231,6 +231,7 @@ void mdiMain::BuildMenus() {
     mnuWordNewline = item(mnuWordClick, "mnuWordNewline", "Newline", [this] { mnuWordNewline_Click(); });
     mnuWordAddChord = item(mnuWordClick, "mnuWordAddChord", "Attach chord", [this] { mnuWordAddChord_Click(); });
     SetUpLyricText();
+    SetUpShortcuts();
 }
 
 void mdiMain::BuildMidiOutMenu() {
@@ -279,8 +280,12 @@ bool mdiMain::WriteSong() {
 }
 
 bool mdiMain::AskSaveChanges() {
-    if (!prompts_.YesNo("File has been changed, save it?")) return true;
-    return mnuFilSave_Click();
+    switch (prompts_.SaveDiscardCancel("File has been changed, save it?")) {
+        case Prompts::SaveAnswer::Save: return mnuFilSave_Click();
+        case Prompts::SaveAnswer::Discard: return true;
+        case Prompts::SaveAnswer::Cancel: break;
+    }
+    return false;
 }
 
 void mdiMain::mnuFilNew_Click() {

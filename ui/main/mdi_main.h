@@ -47,8 +47,9 @@ public:
     void BuildMidiOutMenu();
     void mnuOut_Click(int index);
     void mnuMixer_Click();
-    // Asks whether to save a changed song; false when the user called off the action that
-    // asked (a song without a name whose Save As was cancelled, or a save that did not happen).
+    // Asks whether to save a changed song (Save, Discard or Cancel); false when the user called
+    // off the action that asked: Cancel, or a Save that did not happen (a song without a name
+    // whose Save As was cancelled, or a failed write).
     bool AskSaveChanges();
     // Loads a song from the File loader; false when the user called it off.
     bool LoadSong(const QString& folder, const QString& name);
@@ -77,6 +78,11 @@ public:
     // Closes the main window and opens it again (after a change of the wallpaper), without
     // ending the program; set by the program's start.
     std::function<void()> restartProgram;
+
+    // Keys and the save question.
+    // The key shortcuts of the menu entries, the menus' mnemonics and Space for Play/Stop;
+    // set up once, when the menus are built.
+    void SetUpShortcuts();
 
     // Fonts, wallpaper and page colour.
     void mnuSetMainFont_Click();
