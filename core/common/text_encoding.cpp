@@ -79,6 +79,9 @@ iconv_t Converter(const char* to, const char* from) {
     return cd;
 }
 
+// Fewer non-ASCII bytes than this leave a text in Windows-1252 unless it is East Asian.
+constexpr size_t kFewestNonAsciiBytes = 16;
+
 bool IsAscii(std::string_view bytes) {
     for (const char ch : bytes) {
         if (static_cast<unsigned char>(ch) >= 0x80) return false;
@@ -217,7 +220,15 @@ std::string DetectTextEncoding(std::string_view bytes) {
     const std::string_view name = answer ? answer : "";
     // The detector may only have been sure the text is UTF-8 when it was not; single-byte text wins.
     if (name.empty() || SameName(name, "UTF-8")) return std::string(kDefaultTextEncoding);
-    return FromDetectorName(name);
+    const std::string found = FromDetectorName(name);
+    // Single-byte code pages differ only in their accented letters, and a few of them are no
+    // evidence: another code page than Windows-1252 needs a fair number. The East Asian ones are
+    // told apart by the shape of their byte pairs.
+    const bool eastAsian = found == "Shift-JIS" || found == "GBK" || found == "Big5" || found == "EUC-KR";
+    size_t nonAscii = 0;
+    for (const char ch : bytes) nonAscii += static_cast<unsigned char>(ch) >= 0x80 ? 1 : 0;
+    if (!eastAsian && nonAscii < kFewestNonAsciiBytes) return std::string(kDefaultTextEncoding);
+    return found;
 }
 
 std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
