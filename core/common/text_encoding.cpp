@@ -81,6 +81,8 @@ iconv_t Converter(const char* to, const char* from) {
 
 // Fewer non-ASCII bytes than this leave a text in Windows-1252 unless it is East Asian.
 constexpr size_t kFewestNonAsciiBytes = 16;
+// The most bytes the detector reads: it takes about 40 microseconds per kilobyte.
+constexpr size_t kDetectorSampleBytes = 32 * 1024;
 
 bool IsAscii(std::string_view bytes) {
     for (const char ch : bytes) {
@@ -212,7 +214,9 @@ std::string DetectTextEncoding(std::string_view bytes) {
     if (IsAscii(bytes)) return std::string(kDefaultTextEncoding);
     if (IsValidUtf8(bytes)) return "UTF-8";
     const std::unique_ptr<uchardet, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
-    if (!detector || uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) {
+    // The start of a long text tells as much as the whole, in a bounded time.
+    const std::string_view sample = bytes.substr(0, kDetectorSampleBytes);
+    if (!detector || uchardet_handle_data(detector.get(), sample.data(), sample.size()) != 0) {
         return std::string(kDefaultTextEncoding);
     }
     uchardet_data_end(detector.get());
