@@ -207,7 +207,9 @@ void Song::NormaliseLoadedSong(int32_t head, int fileLyricCode) {
 }
 
 void Song::NewSong() {
+    // A new song is read as Windows-1252 until it is loaded; a choice made for an untitled song ends with it.
     textEncoding = std::string(kDefaultTextEncoding);
+    chosenTextEncodings.erase("");
     MidiFile.clear();
     undoCaption.clear();
     ResetPool();
