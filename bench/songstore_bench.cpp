@@ -14,6 +14,7 @@
 #include "bench/bench_support.h"
 #include "bench/generated_songs.h"
 #include "core/common/prompts.h"
+#include "core/common/text_encoding.h"
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/midi_file_writer.h"
 #include "core/songstore/song.h"
@@ -92,6 +93,31 @@ void Measure(const char* name, const Bytes& file, int runs) {
 }  // namespace
 }  // namespace corvane
 
+namespace corvane {
+namespace {
+
+// Detecting the text encoding of 100 KB of karaoke text (the texts of a far larger file than
+// usual), as a load does once the file is read: Windows-1252 German syllables, which go all the
+// way through the detector, and the same words as UTF-8.
+void MeasureDetection(int runs) {
+    const char* const syllables[] = {"Ich ", "fahr ", "zur ", "H\xF6l", "le, ", "s\xFC", "\xDF", "e ", "Tr\xE4u", "me\r",
+                                     "und ", "der ", "Mor", "gen ", "kommt ", "nie", "mals\r", "\xFC", "ber ", "Gr\xE4", "ben\n"};
+    std::string text1252;
+    for (size_t n = 0; text1252.size() < 100 * 1024; ++n) text1252 += syllables[n % std::size(syllables)];
+    std::string utf8 = DecodeToUtf8(text1252, "Windows-1252");
+    utf8.resize(100 * 1024);
+    while (static_cast<unsigned char>(utf8.back()) >= 0x80) utf8.pop_back();
+    for (const auto& [what, text] : {std::pair{"detect encoding, 100 KB Windows-1252", &text1252},
+                                     std::pair{"detect encoding, 100 KB UTF-8", &utf8}}) {
+        std::string found;
+        const std::vector<double> ms = Time(runs, [&] { found = DetectTextEncoding(*text); });
+        std::printf("%-36s best %8.2f ms  median %8.2f ms  (%s)\n", what, ms.front(), ms[ms.size() / 2], found.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace corvane
+
 int main(int argc, char** argv) {
     // With --write-big FILE, only writes the generated million-event file, for timing other programs on it.
     if (argc == 3 && std::strcmp(argv[1], "--write-big") == 0) {
@@ -103,5 +129,6 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     corvane::Measure("karaoke", corvane::KaraokeFile(), runs * 10);
     corvane::Measure("format-1, 16 tracks", corvane::BigFile(), runs);
+    corvane::MeasureDetection(runs * 10);
     return 0;
 }

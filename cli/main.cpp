@@ -40,14 +40,14 @@ public:
 
 int Usage() {
     std::fputs(
-        "usage: corvane-cli dump [--text-type 1|5] FILE\n"
+        "usage: corvane-cli dump [--text-type 1|5] [--show-encoding] [--encoding auto|NAME] FILE\n"
         "       corvane-cli write [--text-type 1|5] IN OUT\n"
-        "       corvane-cli page [--text-type 1|5] [--mode words|lines|chords|chords-and-lyrics]\n"
+        "       corvane-cli page [--text-type 1|5] [--encoding auto|NAME] [--mode words|lines|chords|chords-and-lyrics]\n"
         "                        [--width TWIPS] [--height TWIPS] [--char TWIPS] [--line TWIPS] FILE\n"
         "       corvane-cli render [--text-type 1|5] [--half-speed] [--from BAR] FILE OUT.wav\n"
         "       corvane-cli tap [--text-type 1|5] --mode words|lines|chords|chords-and-lyrics --lyrics TEXTFILE\n"
         "                       --at MS[,MS...] [--caret N] IN OUT\n"
-        "       corvane-cli extract [--text-type 1|5] --mode words|lines|chords|chords-and-lyrics FILE\n",
+        "       corvane-cli extract [--text-type 1|5] [--encoding auto|NAME] --mode words|lines|chords|chords-and-lyrics FILE\n",
         stderr);
     return kUsageError;
 }
@@ -139,13 +139,13 @@ private:
     char* at_ = buffer_.get();
 };
 
-void PrintDump(const Song& song) {
+void PrintDump(const Song& song, bool showEncoding) {
     const SongHeader& h = song.header();
     DumpOutput out;
     out.Text("header division=" + std::to_string(h.division) + " beatsPerBar=" + std::to_string(h.beatsPerBar) +
              " beatUnit=" + std::to_string(h.beatUnit) + " tempoBpm=" + std::to_string(h.tempoBpm) +
              " fileFormat=" + std::to_string(song.fileFormat) + " trackCount=" + std::to_string(song.trackCount) +
-             "\n");
+             (showEncoding ? " encoding=" + song.textEncoding : std::string()) + "\n");
     for (int slot = 1; slot <= kTrackNameSlots; ++slot) {
         if (song.trackNames[slot].empty()) continue;
         out.Text("trackName ");
@@ -164,7 +164,28 @@ void PrintDump(const Song& song) {
     }
 }
 
-void PrintPage(const Page& page) {
+// Text in quotes as UTF-8: quote and backslash escaped, control characters as \xHH.
+void AppendDecoded(std::string& out, const std::string& bytes, const std::string& encoding) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out.push_back('"');
+    for (const char ch : DecodeToUtf8(bytes, encoding)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out.push_back(kDigits[c >> 4]);
+            out.push_back(kDigits[c & 15]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+    out.push_back('"');
+}
+
+// Captions and tooltips as their bytes, or decoded to UTF-8 when `decoded`.
+void PrintPage(const Page& page, bool decoded) {
     std::string out = "labelsUsed=" + std::to_string(page.labelsUsed) + " pageHeight=" + std::to_string(page.height) + "\n";
     for (int32_t n = 1; n <= page.labelsUsed; ++n) {
         const PageLabel& l = page.lblWord[n];
@@ -174,9 +195,15 @@ void PrintPage(const Page& page) {
         }
         out += l.role == FontRole::Chords ? "chord " : "word ";
         out += std::to_string(l.tag) + " ";
-        AppendEscaped(out, l.caption);
-        out.push_back(' ');
-        AppendEscaped(out, l.tooltip);
+        if (decoded) {
+            AppendDecoded(out, l.caption, page.textEncoding);
+            out.push_back(' ');
+            AppendDecoded(out, l.tooltip, page.textEncoding);
+        } else {
+            AppendEscaped(out, l.caption);
+            out.push_back(' ');
+            AppendEscaped(out, l.tooltip);
+        }
         out.push_back('\n');
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -193,6 +220,8 @@ struct Arguments {
     std::vector<uint32_t> pressesMs;
     int64_t caret = 0;
     std::vector<std::string> files;
+    std::string encoding;  // "auto", an encoding name, or "" when not given
+    bool showEncoding = false;
 };
 
 bool ParseTwips(const std::string& text, int32_t& value) {
@@ -225,6 +254,13 @@ bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
             const std::string value = argv[++i];
             if (value != "1" && value != "5") return false;
             args.textType = static_cast<int16_t>(value[0] - '0');
+        } else if (arg == "--encoding") {
+            if (i + 1 >= argc) return false;
+            const std::string value = argv[++i];
+            args.encoding = value == "auto" ? value : KnownTextEncoding(value);
+            if (args.encoding.empty()) return false;
+        } else if (arg == "--show-encoding") {
+            args.showEncoding = true;
         } else if (arg == "--half-speed") {
             args.halfSpeed = true;
         } else if (arg == "--from") {
@@ -292,22 +328,33 @@ int Run(int argc, char** argv) {
 
     TerminalPrompts prompts;
     Song song;
+    // The encoding after loading: the one named, the detected one for "auto" (and for dump), and
+    // otherwise Windows-1252, which the commands that print or take text used before they had a choice.
+    auto settleEncoding = [&args, &song, &command] {
+        if (args.encoding.empty() && command != "dump") {
+            song.textEncoding = std::string(kDefaultTextEncoding);
+        } else if (!args.encoding.empty() && args.encoding != "auto") {
+            song.textEncoding = args.encoding;
+        }
+    };
     if (command == "dump") {
         if (args.files.size() != 1) return Usage();
         if (!Load(song, args.files[0], args.textType, prompts)) return 1;
-        PrintDump(song);
+        settleEncoding();
+        PrintDump(song, args.showEncoding);
         return 0;
     }
     if (command == "page") {
         if (args.files.size() != 1) return Usage();
         if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        settleEncoding();
         Page page;
         page.displayMode = args.mode;
         page.viewportWidth = args.width;
         page.viewportHeight = args.height;
         FixedTextMeasure measure(args.charWidth, args.lineHeight);
         LayoutLyricsPage(song, page, measure, false);
-        PrintPage(page);
+        PrintPage(page, !args.encoding.empty());
         return 0;
     }
     if (command == "render") {
@@ -331,7 +378,8 @@ int Run(int argc, char** argv) {
             return 1;
         }
         if (!Load(song, args.files[0], args.textType, prompts)) return 1;
-        const std::u16string text = EditorTextOfFile(bytes);
+        settleEncoding();
+        const std::u16string text = EditorTextOfFile(bytes, song.textEncoding);
         const auto caret = static_cast<int32_t>(std::min<int64_t>(args.caret, static_cast<int64_t>(text.size())));
         for (const TapOutcome& outcome : TapAtTimes(song, text, caret, args.mode, args.pressesMs)) {
             if (outcome.refused.empty()) continue;
@@ -344,12 +392,13 @@ int Run(int argc, char** argv) {
     if (command == "extract") {
         if (args.files.size() != 1 || !args.modeGiven) return Usage();
         if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        settleEncoding();
         std::u16string text;
         ExtractForMode(song, args.mode, text);
         // The bytes Save textfile would write; the text came from the song, so it always encodes.
         std::string bytes;
         char32_t unencodable = 0;
-        if (!EncodeSongText(text, bytes, unencodable)) return 1;
+        if (!EncodeSongText(text, song.textEncoding, bytes, unencodable)) return 1;
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         return 0;
     }

@@ -29,7 +29,9 @@ bool IsExtractedSyllable(const Song& song, const MidiEvent& e) {
     return e.status == song.lyricEventType && !(e.text.size() > 0 && e.text[0] == '@');
 }
 
-std::u16string SymbolOf(const MidiEvent& chord) { return DecodeSongText(ChordSymbol(chord.text)); }
+std::u16string SymbolOf(const Song& song, const MidiEvent& chord) {
+    return DecodeSongText(ChordSymbol(chord.text), song.textEncoding);
+}
 
 }  // namespace
 
@@ -39,7 +41,7 @@ void ExtractLyrics(const Song& song, std::u16string& editor) {
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
         const MidiEvent& e = song[i];
         if (!IsExtractedSyllable(song, e)) continue;
-        std::u16string s = DecodeSongText(e.text);
+        std::u16string s = DecodeSongText(e.text, song.textEncoding);
         if (!editor.empty() && !s.empty() && s[0] != u'\r' && !EndsWord(editor.back()) && !StartsWord(s[0])) {
             s.insert(0, u"-");
         }
@@ -59,7 +61,7 @@ void ExtractLyrics(const Song& song, std::u16string& editor) {
 
 void ExtractChords(const Song& song, std::u16string& editor) {
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-        if (IsChordEvent(song[i])) editor += SymbolOf(song[i]) + u" ";
+        if (IsChordEvent(song[i])) editor += SymbolOf(song, song[i]) + u" ";
     }
 }
 
@@ -72,7 +74,7 @@ void ExtractChordsAndLyrics(Song& song, std::u16string& editor) {
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
         const MidiEvent& e = song[i];
         if (!IsExtractedSyllable(song, e)) continue;
-        std::u16string s = DecodeSongText(e.text);
+        std::u16string s = DecodeSongText(e.text, song.textEncoding);
 
         if (!lyricLine.empty() && !s.empty() && s[0] != u'\r') {
             if (!EndsWord(lyricLine.back()) && !StartsWord(s[0])) s.insert(0, u"-");
@@ -91,7 +93,7 @@ void ExtractChordsAndLyrics(Song& song, std::u16string& editor) {
 
         std::u16string c;
         if (e.partner > 0 && e.partner <= song.HighestIndex()) {
-            c = SymbolOf(song[e.partner]) + u" ";
+            c = SymbolOf(song, song[e.partner]) + u" ";
             if (!s.empty() && (s[0] == u'-' || s[0] == u' ')) c.insert(0, u" ");
         }
 

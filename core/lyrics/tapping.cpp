@@ -39,10 +39,10 @@ std::u16string TokenOf(std::u16string_view selected) {
 }
 
 // Chord data for a chord symbol typed in the editor; empty when it names no chord.
-std::string ChordDataOf(std::u16string_view symbol) {
+std::string ChordDataOf(std::u16string_view symbol, std::string_view encoding) {
     std::string bytes;
     char32_t unencodable = 0;
-    if (!EncodeSongText(symbol, bytes, unencodable)) return {};
+    if (!EncodeSongText(symbol, encoding, bytes, unencodable)) return {};
     return ChordDataFromSymbol(bytes);
 }
 
@@ -92,7 +92,7 @@ TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counte
     if (chordsAndLyrics) outcome.viewTop = c.nChordLineStart - 1;
 
     std::string bytes;
-    if (displayMode != kModeChords && !EncodeSongText(token, bytes, outcome.unencodable)) {
+    if (displayMode != kModeChords && !EncodeSongText(token, song.textEncoding, bytes, outcome.unencodable)) {
         // The syllable is used up but not inserted; the line breaks owed go before the next one.
         outcome.refused = TrimSpaces(token);
         counters = c;
@@ -105,7 +105,7 @@ TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counte
         outcome.inserted = true;
     }
     if (displayMode == kModeChords) {
-        const std::string chord = ChordDataOf(token);
+        const std::string chord = ChordDataOf(token, song.textEncoding);
         if (!chord.empty()) {
             song.InsertEvent(SONG_LIST, after, now, kChordStatus, 0, 0, chord, 0);
             outcome.inserted = true;
@@ -119,7 +119,8 @@ TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counte
                 int64_t chordEnd = chordAt;
                 while (chordEnd < c.nLyricLineStart && At(text, chordEnd) > 32) ++chordEnd;
                 const std::string chord = ChordDataOf(
-                    std::u16string_view(text).substr(static_cast<size_t>(chordAt - 1), static_cast<size_t>(chordEnd - chordAt)));
+                    std::u16string_view(text).substr(static_cast<size_t>(chordAt - 1), static_cast<size_t>(chordEnd - chordAt)),
+                    song.textEncoding);
                 if (!chord.empty()) song.InsertEvent(SONG_LIST, after, now, kChordStatus, 0, 0, chord, 0);
             }
         }
@@ -153,7 +154,8 @@ TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t no
         size_t stop = token.find(u' ', start);
         stop = stop == std::u16string::npos ? token.size() : stop + 1;
         std::string bytes;
-        if (!EncodeSongText(std::u16string_view(token).substr(start, stop - start), bytes, outcome.unencodable)) {
+        if (!EncodeSongText(std::u16string_view(token).substr(start, stop - start), song.textEncoding, bytes,
+                            outcome.unencodable)) {
             outcome.refused = TrimSpaces(token);
             words.clear();
             break;
@@ -186,8 +188,8 @@ TapOutcome Tap(Song& song, TapEditor& editor, LyricEntryCounters& counters, int 
     return outcome;
 }
 
-std::u16string EditorTextOfFile(std::string_view bytes) {
-    const std::u16string decoded = DecodeSongText(bytes);
+std::u16string EditorTextOfFile(std::string_view bytes, std::string_view encoding) {
+    const std::u16string decoded = DecodeSongText(bytes, encoding);
     std::u16string text;
     text.reserve(decoded.size() + decoded.size() / 16);
     size_t start = 0;

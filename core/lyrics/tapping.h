@@ -45,7 +45,7 @@ TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t no
 TapOutcome Tap(Song& song, TapEditor& editor, LyricEntryCounters& counters, int displayMode, int32_t playCursor,
                int32_t now);
 
-// The editor text of a text file: each line (ended by CR, CR LF or LF) followed by CR LF.
-std::u16string EditorTextOfFile(std::string_view bytes);
+// The editor text of a text file in `encoding`: each line (ended by CR, CR LF or LF) followed by CR LF.
+std::u16string EditorTextOfFile(std::string_view bytes, std::string_view encoding);
 
 }  // namespace corvane

@@ -7,17 +7,19 @@
 
 namespace corvane {
 
-bool ReadLyricsTextFile(const std::string& path, std::u16string& editorText, std::string& error) {
+bool ReadLyricsTextFile(const std::string& path, std::string_view encoding, std::u16string& editorText,
+                        std::string& error) {
     std::string bytes;
     if (!ReadRegularFile(path, kMaxTextFileBytes, bytes, error)) return false;
-    editorText = EditorTextOfFile(bytes);
+    editorText = EditorTextOfFile(bytes, encoding);
     return true;
 }
 
-bool WriteLyricsTextFile(const std::string& path, const std::u16string& editorText, std::string& error) {
+bool WriteLyricsTextFile(const std::string& path, std::string_view encoding, const std::u16string& editorText,
+                         std::string& error) {
     std::string bytes;
     char32_t unencodable = 0;
-    if (!EncodeSongText(editorText, bytes, unencodable)) {
+    if (!EncodeSongText(editorText, encoding, bytes, unencodable)) {
         error = "The text was not saved: a text file cannot hold the character " + DescribeCharacter(unencodable) + ".";
         return false;
     }

@@ -20,7 +20,7 @@ int32_t InsertNewlineAfter(Song& song, int32_t event) {
 
 bool SetLyricText(Song& song, int32_t event, std::u16string_view text, char32_t& unencodable) {
     std::string bytes;
-    if (!EncodeSongText(text, bytes, unencodable)) return false;
+    if (!EncodeSongText(text, song.textEncoding, bytes, unencodable)) return false;
     song[event].text = std::move(bytes);
     song.MarkSongChanged();
     return true;

@@ -203,6 +203,7 @@ FontSetting DefaultChordsFont() { return {"Abadi MT Condensed", 28, true, false,
 Page::Page() { lblWord.resize(1); }
 
 void LayoutLyricsPage(Song& song, Page& page, TextMeasure& measure, bool isPlaying) {
+    page.textEncoding = song.textEncoding;
     PageBuilder(song, page, measure, isPlaying).Build();
 }
 

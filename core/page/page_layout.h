@@ -71,6 +71,8 @@ public:
     bool visible = true;
     int32_t viewportWidth = 11895;
     int32_t viewportHeight = 3495;
+    // The song's text encoding at the last layout, for showing the captions' bytes.
+    std::string textEncoding = "Windows-1252";
 };
 
 // Rebuilds the page from the song list under the page's display mode, fonts and viewport width.

@@ -418,6 +418,7 @@ private:
             fileLyricCode = kLyricEvent;
         }
         song_.NormaliseLoadedSong(SONG_LIST, fileLyricCode);
+        song_.SettleTextEncoding();
         if (song_.hooks.layoutPage) song_.hooks.layoutPage();
         song_.songChanged = false;
 

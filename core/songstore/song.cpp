@@ -1,5 +1,7 @@
 #include "core/songstore/song.h"
 
+#include "core/common/text_encoding.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -205,12 +207,45 @@ void Song::NormaliseLoadedSong(int32_t head, int fileLyricCode) {
 }
 
 void Song::NewSong() {
+    // A new song is read as Windows-1252 until it is loaded; a choice made for an untitled song ends with it.
+    textEncoding = std::string(kDefaultTextEncoding);
+    chosenTextEncodings.erase("");
     MidiFile.clear();
     undoCaption.clear();
     ResetPool();
     if (hooks.clearEditors) hooks.clearEditors();
     if (hooks.layoutPage) hooks.layoutPage();
     songChanged = false;
+}
+
+void Song::SettleTextEncoding() {
+    const auto chosen = chosenTextEncodings.find(MidiFile);
+    if (chosen != chosenTextEncodings.end()) {
+        textEncoding = chosen->second;
+        return;
+    }
+    // Every text the song shows or extracts: event texts (not the hex data of system and
+    // sequencer events) and track names.
+    std::string bytes;
+    for (int slot = 1; slot <= kTrackNameSlots; ++slot) bytes += trackNames[static_cast<size_t>(slot)];
+    for (int32_t i = (*this)[SONG_LIST].next; i != 0; i = (*this)[i].next) {
+        const MidiEvent& e = (*this)[i];
+        if (e.status < 128 && e.status != kSysExEvent && e.status != kSequencerEvent && !e.text.empty()) {
+            bytes += e.text.str();
+            bytes.push_back('\n');
+        }
+    }
+    textEncoding = DetectTextEncoding(bytes);
+}
+
+void Song::ChooseTextEncoding(const std::string& name) {
+    const std::string known = KnownTextEncoding(name);
+    if (known.empty()) {
+        chosenTextEncodings.erase(MidiFile);
+    } else {
+        chosenTextEncodings[MidiFile] = known;
+    }
+    SettleTextEncoding();
 }
 
 }  // namespace corvane

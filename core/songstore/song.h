@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -182,6 +183,16 @@ public:
     int16_t clipboardBars = 0;   // bars last copied or cut; kept when a new song starts
     // The reader's running status is kept from one file to the next.
     uint8_t runningStatus = 0;
+
+    // The encoding of the song's text bytes, named as TextEncodingNames names it: detected when
+    // the song is loaded, unless a choice was made for its file in this session (kept by file name).
+    std::string textEncoding = "Windows-1252";
+    std::map<std::string, std::string> chosenTextEncodings;
+    // Detects the encoding, or takes the one chosen for MidiFile; called once a file is read.
+    void SettleTextEncoding();
+    // The Settings menu's choice for this song: an encoding name, or "" for Auto (detection).
+    void ChooseTextEncoding(const std::string& name);
+    bool TextEncodingChosen() const { return chosenTextEncodings.count(MidiFile) != 0; }
 
     SongHooks hooks;
 

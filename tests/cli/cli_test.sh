@@ -122,6 +122,39 @@ done
 run extract --mode chords "$tmp/none.kar"
 expect "extract of a missing file" "1:" "$status:$out"
 
+# Text encodings: a UTF-8 lyric "Hölle" and a Shift-JIS lyric "さくら".
+printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\22\0\377\5\3H\303\266\0\377\5\3lle\0\377\57\0' > "$tmp/utf8.kar"
+printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\16\0\377\5\6\202\263\202\255\202\347\0\377\57\0' > "$tmp/sjis.kar"
+# A line of Shift-JIS lyrics: "さくら さくら 野山も里も 見わたす限り".
+sjis='\202\263\202\255\202\347 \202\263\202\255\202\347 \226\354\216\122\202\340\227\242\202\340 \214\251\202\355\202\275\202\267\214\300\202\350'
+printf "MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\55\0\377\5\45$sjis\0\377\57\0" > "$tmp/sjis-line.kar"
+run dump --show-encoding "$tmp/utf8.kar"
+expect "dump shows the detected encoding" 'header division=96 beatsPerBar=4 beatUnit=4 tempoBpm=120 fileFormat=0 trackCount=1 encoding=UTF-8' "$(head -1 "$tmp/out")"
+run dump --show-encoding --encoding koi8-r "$tmp/utf8.kar"
+expect "dump shows the chosen encoding" 'trackCount=1 encoding=KOI8-R' "$(head -1 "$tmp/out" | grep -o 'trackCount.*')"
+run dump --show-encoding "$tmp/song.kar"
+expect "a Windows-1252 song" 'encoding=Windows-1252' "$(head -1 "$tmp/out" | grep -o 'encoding.*')"
+# (Extract joins the two syllables of one word with "-"; a byte that is not UTF-8 shows as itself.)
+for c in "utf8.kar:auto:48 c3 b6 2d 6c 6c 65" "utf8.kar:Windows-1252:48 c3 b6 2d 6c 6c 65" \
+         "sjis.kar:Shift-JIS:82 b3 82 ad 82 e7" "song.kar:UTF-8:22 43 61 5c 66 c3 a9 0d 0a 61"; do
+  IFS=: read -r file encoding bytes <<< "$c"
+  run extract --encoding "$encoding" --mode words "$tmp/$file"
+  expect "extract --encoding $encoding $file" "0:$bytes" "$status:$(od -An -tx1 -v "$tmp/out" | xargs)"
+done
+run page --encoding auto "$tmp/utf8.kar"
+expect "page --encoding auto" '"Hö"' "$(grep -o '"H[^"]*"' "$tmp/out" | head -1)"
+run page --encoding auto "$tmp/sjis-line.kar"
+expect "page --encoding auto, Shift-JIS" '"さくら さくら 野山も里も 見わたす限り"' "$(grep -o '"[^"]*"' "$tmp/out" | head -1)"
+run page --encoding Windows-1252 "$tmp/utf8.kar"
+expect "page --encoding Windows-1252" '"HÃ¶"' "$(grep -o '"H[^"]*"' "$tmp/out" | head -1)"
+run page "$tmp/utf8.kar"
+expect "page without --encoding prints the bytes" '"H\xC3\xB6"' "$(grep -o '"H[^"]*"' "$tmp/out" | head -1)"
+for args in "extract --encoding latin9x --mode words $tmp/utf8.kar" "page --encoding $tmp/utf8.kar"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect "usage error for '$args'" 2 "$status"
+done
+
 for bar in 0 10000 1.5 -1 abc "" 07; do
   run render --from "$bar" "$tmp/song.kar" "$tmp/bar.wav"
   expect "usage error for render --from '$bar'" 2 "$status"

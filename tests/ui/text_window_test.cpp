@@ -225,5 +225,46 @@ TEST_F(TextWindowTest, TextTypeAndLinefeedCheckMarks) {
     EXPECT_EQ(app_.song.lyricEventType, kLyricEvent);
 }
 
+TEST_F(TextWindowTest, TextEncodingMenuShowsAndChangesHowTheLyricsRead) {
+    // A song whose lyrics are UTF-8: "Hölle".
+    Song& song = app_.song;
+    song.ClearList(SONG_LIST);
+    int32_t last = SONG_LIST;
+    for (const char* text : {"H\xC3\xB6l", "le"}) last = song.InsertEvent(SONG_LIST, last, 0, kLyricEvent, 0, 0, text, 0);
+    song.SettleTextEncoding();
+    auto checked = [this] {
+        emit window_->mnuTextEncoding->aboutToShow();
+        QStringList names;
+        for (QAction* action : window_->mnuTextEncoding->actions()) {
+            if (action->isChecked()) names << action->text();
+        }
+        return names.join(",");
+    };
+    auto extracted = [this] {
+        seq()->txtLyrics->clear();
+        window_->mnuEditExtract_Click();
+        return seq()->txtLyrics->toPlainText();
+    };
+    EXPECT_EQ(checked(), "Auto,UTF-8");
+    EXPECT_EQ(extracted(), QString::fromUtf8("H\xC3\xB6l-le"));
+
+    const struct {
+        const char* entry;
+        const char* checked;
+        const char* extracted;
+    } cases[] = {
+        {"mnuTextEncoding_Windows-1252", "Windows-1252", "H\xC3\x83\xC2\xB6l-le"},
+        {"mnuTextEncoding_KOI8-R", "KOI8-R", "H\xD1\x86\xE2\x95\xA4l-le"},
+        {"mnuTextEncoding_Auto", "Auto,UTF-8", "H\xC3\xB6l-le"},
+    };
+    for (const auto& k : cases) {
+        Entry(k.entry)->trigger();
+        EXPECT_EQ(checked(), k.checked) << k.entry;
+        EXPECT_EQ(extracted(), QString::fromUtf8(k.extracted)) << k.entry;
+        EXPECT_FALSE(song.songChanged) << "reading the bytes another way changes no song";
+    }
+    EXPECT_EQ(Entry("mnuTextEncoding")->text(), "Text encoding");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -141,6 +141,7 @@ void frmSequencer::LayoutLyricsPage() {
     measure_.SetDpi(logicalDpiX());
     measure_.SetFonts(page_.lyricsFont, page_.chordsFont);
     Lyrics->SetFonts(page_.lyricsFont, page_.chordsFont);
+    measure_.SetTextEncoding(song_.textEncoding);
     corvane::LayoutLyricsPage(song_, page_, measure_, player_.IsPlaying());
     Lyrics->SyncGeometry();
 }

@@ -72,7 +72,7 @@ void LyricsPageWidget::paintEvent(QPaintEvent* event) {
         painter.setFont(fonts_[l.role == FontRole::Chords ? 1 : 0]);
         painter.setPen(ColourOf(l.colour));
         painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                         QString::fromStdString(Windows1252ToUtf8(l.caption)));
+                         QString::fromStdString(DecodeToUtf8(l.caption, page_.textEncoding)));
     }
 }
 
@@ -81,7 +81,7 @@ bool LyricsPageWidget::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int32_t n = LabelAt(help->pos());
         if (n != 0 && !page_.lblWord[n].tooltip.empty()) {
-            QToolTip::showText(help->globalPos(), QString::fromStdString(Windows1252ToUtf8(page_.lblWord[n].tooltip)),
+            QToolTip::showText(help->globalPos(), QString::fromStdString(DecodeToUtf8(page_.lblWord[n].tooltip, page_.textEncoding)),
                                this, LabelRect(n));
         } else {
             QToolTip::hideText();

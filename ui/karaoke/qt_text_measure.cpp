@@ -37,13 +37,20 @@ void QtTextMeasure::SetDpi(int dpi) {
     cache_[1].clear();
 }
 
+void QtTextMeasure::SetTextEncoding(const std::string& encoding) {
+    if (encoding == encoding_) return;
+    encoding_ = encoding;
+    cache_[0].clear();
+    cache_[1].clear();
+}
+
 TwipsSize QtTextMeasure::Measure(std::string_view caption, FontRole role) {
     const int r = role == FontRole::Chords ? 1 : 0;
     auto& cache = cache_[r];
     const auto found = cache.find(std::string(caption));
     if (found != cache.end()) return found->second;
     const QFontMetrics metrics(fonts_[r]);
-    const QString text = QString::fromStdString(Windows1252ToUtf8(caption));
+    const QString text = QString::fromStdString(DecodeToUtf8(caption, encoding_));
     auto twips = [this](int pixels) {
         const long long value = static_cast<long long>(pixels) * 1440 / dpi_;
         return static_cast<int32_t>(std::min<long long>(value, kMaxCaptionTwips));

@@ -194,6 +194,7 @@ void mdiMain::BuildMenus() {
     QMenu* linefeed = submenu(mnuSettings, "mnuLinefeed", "Linefeed type");
     mnuLinefeed13 = item(linefeed, "mnuLinefeed13", "Cariage return (ascii 13)", [this] { mnuLinefeed13_Click(); });
     mnuLinefeedSlash = item(linefeed, "mnuLinefeedSlash", "Slash (/)", [this] { mnuLinefeedSlash_Click(); });
+    BuildTextEncodingMenu(submenu(mnuSettings, "mnuTextEncoding", "Text encoding"));
     item(mnuSettings, "mnuSetSongDelay", "Song delay...", [this] { mnuSetSongDelay_Click(); });
 
     mnuEdit = bar->addMenu("Edit");
@@ -442,7 +443,7 @@ void mdiMain::mnuWordEdit_Click() {
     }
     // A dialog stops the song: it would otherwise hang on a held note until the dialog closes.
     if (IsPlaying()) StopPlaying();
-    frmLyricEvent dialog(this, QString::fromStdU16String(DecodeSongText(song_[event].text)), [this, event](const QString& text) {
+    frmLyricEvent dialog(this, QString::fromStdU16String(DecodeSongText(song_[event].text, song_.textEncoding)), [this, event](const QString& text) {
         char32_t unencodable = 0;
         if (SetLyricText(song_, event, text.toStdU16String(), unencodable)) return true;
         prompts_.Message("The song's text cannot hold the character " + DescribeCharacter(unencodable) + ".",

@@ -125,6 +125,13 @@ private:
     PlaylistStrip* playlistStrip_ = nullptr;
 
 public:
+    // The text encoding of the song's lyrics.
+    void BuildTextEncodingMenu(QMenu* menu);
+    void ShowTextEncoding();
+    // `name` an encoding, or "" for Auto: the page shows the song's text in it at once.
+    void mnuTextEncoding_Click(const std::string& name);
+    QMenu* mnuTextEncoding = nullptr;
+
     // Undo and the bar clipboard.
     void mnuEditUndo_Click();
     void mnuEditCopy_Click();

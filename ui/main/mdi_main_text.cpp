@@ -140,7 +140,7 @@ bool mdiMain::ReadTextFile() {
     std::u16string text;
     std::string error;
     // The editor keeps its text unless the whole file was read.
-    if (!ReadLyricsTextFile(textFilePath, text, error)) {
+    if (!ReadLyricsTextFile(textFilePath, song_.textEncoding, text, error)) {
         prompts_.Message(error, Prompts::Icon::Exclamation);
         return false;
     }
@@ -165,7 +165,7 @@ bool mdiMain::SaveEditorText() {
         return false;
     }
     std::string error;
-    if (!WriteLyricsTextFile(path, sequencer_->EditorText(), error)) {
+    if (!WriteLyricsTextFile(path, song_.textEncoding, sequencer_->EditorText(), error)) {
         prompts_.Message(error, Prompts::Icon::Exclamation);
         return false;
     }

@@ -148,7 +148,7 @@ TEST(EditorTextOfFile, EveryLineEndsWithCrLf) {
         {"one\r\ntwo\r\n", u"one\r\ntwo\r\n"}, {"one\rtwo", u"one\r\ntwo\r\n"}, {"one\ntwo\n\n", u"one\r\ntwo\r\n\r\n"},
         {"", u""},                              {"caf\xE9", u"caf\u00e9\r\n"},
     };
-    for (const Case& k : cases) EXPECT_EQ(EditorTextOfFile(k.file), k.text) << k.file;
+    for (const Case& k : cases) EXPECT_EQ(EditorTextOfFile(k.file, "Windows-1252"), k.text) << k.file;
 }
 
 }  // namespace

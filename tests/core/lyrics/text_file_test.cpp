@@ -43,16 +43,16 @@ protected:
 
 TEST_F(TextFile, SavedUnchangedAndOpenedWithEveryLineEndingCrLf) {
     std::string error;
-    ASSERT_TRUE(WriteLyricsTextFile(Path("a.txt"), u"a\r\nb", error)) << error;
+    ASSERT_TRUE(WriteLyricsTextFile(Path("a.txt"), "Windows-1252", u"a\r\nb", error)) << error;
     EXPECT_EQ(Read(Path("a.txt")), "a\r\nb") << "exactly the four bytes";
     std::u16string text;
-    ASSERT_TRUE(ReadLyricsTextFile(Path("a.txt"), text, error)) << error;
+    ASSERT_TRUE(ReadLyricsTextFile(Path("a.txt"), "Windows-1252", text, error)) << error;
     EXPECT_EQ(text, u"a\r\nb\r\n");
 
     // Windows-1252 both ways: the file holds one byte per character.
-    ASSERT_TRUE(WriteLyricsTextFile(Path("e.txt"), u"caf\u00e9 \u20ac\r\n", error)) << error;
+    ASSERT_TRUE(WriteLyricsTextFile(Path("e.txt"), "Windows-1252", u"caf\u00e9 \u20ac\r\n", error)) << error;
     EXPECT_EQ(Read(Path("e.txt")), "caf\xE9 \x80\r\n");
-    ASSERT_TRUE(ReadLyricsTextFile(Path("e.txt"), text, error)) << error;
+    ASSERT_TRUE(ReadLyricsTextFile(Path("e.txt"), "Windows-1252", text, error)) << error;
     EXPECT_EQ(text, u"caf\u00e9 \u20ac\r\n");
 }
 
@@ -69,7 +69,7 @@ TEST_F(TextFile, LinesEndAtCrCrLfOrLf) {
         Write(Path("in.txt"), k.bytes);
         std::u16string text = u"old";
         std::string error;
-        ASSERT_TRUE(ReadLyricsTextFile(Path("in.txt"), text, error)) << error;
+        ASSERT_TRUE(ReadLyricsTextFile(Path("in.txt"), "Windows-1252", text, error)) << error;
         EXPECT_EQ(text, k.text);
     }
 }
@@ -77,7 +77,7 @@ TEST_F(TextFile, LinesEndAtCrCrLfOrLf) {
 TEST_F(TextFile, ACharacterTheFileCannotHoldIsNamedAndNothingIsWritten) {
     Write(Path("old.txt"), "old words");
     std::string error;
-    EXPECT_FALSE(WriteLyricsTextFile(Path("old.txt"), u"new \u0151 words", error));
+    EXPECT_FALSE(WriteLyricsTextFile(Path("old.txt"), "Windows-1252", u"new \u0151 words", error));
     EXPECT_EQ(error, "The text was not saved: a text file cannot hold the character \"\xC5\x91\" (U+0151).");
     EXPECT_EQ(Read(Path("old.txt")), "old words");
     EXPECT_EQ(FileCount(), 1u) << "no temporary file left";
@@ -88,10 +88,10 @@ TEST_F(TextFile, AFileThatCannotBeReplacedIsLeftAsItWas) {
     ::chmod(Path("kept.txt").c_str(), 0444);
     fs::create_directory(folder_ / "folder.txt");
     std::string error;
-    EXPECT_FALSE(WriteLyricsTextFile(Path("kept.txt"), u"new", error));
+    EXPECT_FALSE(WriteLyricsTextFile(Path("kept.txt"), "Windows-1252", u"new", error));
     EXPECT_EQ(error, Path("kept.txt") + " is read-only");
     EXPECT_EQ(Read(Path("kept.txt")), "kept");
-    EXPECT_FALSE(WriteLyricsTextFile(Path("folder.txt"), u"new", error));
+    EXPECT_FALSE(WriteLyricsTextFile(Path("folder.txt"), "Windows-1252", u"new", error));
     EXPECT_TRUE(fs::is_directory(folder_ / "folder.txt"));
     EXPECT_EQ(FileCount(), 2u) << "no temporary file left";
 }
@@ -100,9 +100,9 @@ TEST_F(TextFile, OnlyRegularFilesAreRead) {
     fs::create_directory(folder_ / "folder.txt");
     std::u16string text = u"kept";
     std::string error;
-    EXPECT_FALSE(ReadLyricsTextFile(Path("folder.txt"), text, error));
+    EXPECT_FALSE(ReadLyricsTextFile(Path("folder.txt"), "Windows-1252", text, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(ReadLyricsTextFile(Path("missing.txt"), text, error));
+    EXPECT_FALSE(ReadLyricsTextFile(Path("missing.txt"), "Windows-1252", text, error));
     EXPECT_EQ(text, u"kept") << "a failed read changes nothing";
 }
 

@@ -66,5 +66,31 @@ TEST(WordPopup, NewlineDeleteAndEdit) {
     EXPECT_EQ(f.Listed(), (std::vector<std::pair<int32_t, std::string>>{{100, " Ein-"}, {200, "\r"}}));
 }
 
+TEST(WordPopup, EditStoresTextInTheSongsEncoding) {
+    struct Case {
+        std::string encoding;
+        std::u16string typed;
+        std::string stored;     // empty: refused
+        char32_t unencodable;
+    } const cases[] = {
+        {"UTF-8", u"H\u00f6lle", "H\xC3\xB6lle", 0},
+        {"Windows-1252", u"H\u00f6lle", "H\xF6lle", 0},
+        {"Windows-1258", u"M\u1ed9t", "M\xF4\xF2t", 0},
+        {"Shift-JIS", u"\u3055\u304f\u3089", "\x82\xB3\x82\xAD\x82\xE7", 0},
+        {"Shift-JIS", u"H\u00f6lle", "", U'\u00f6'},
+        {"Windows-1252", u"\u3055", "", U'\u3055'},
+        {"Windows-1251", u"\u0151", "", U'\u0151'},
+    };
+    for (const Case& k : cases) {
+        Fixture f;
+        f.song.textEncoding = k.encoding;
+        const int32_t event = f.Add(0, kLyricEvent, "old");
+        char32_t bad = 0;
+        EXPECT_EQ(SetLyricText(f.song, event, k.typed, bad), !k.stored.empty()) << k.encoding;
+        EXPECT_EQ(f.song[event].text, k.stored.empty() ? "old" : k.stored) << k.encoding;
+        EXPECT_EQ(bad, k.unencodable) << k.encoding;
+    }
+}
+
 }  // namespace
 }  // namespace corvane

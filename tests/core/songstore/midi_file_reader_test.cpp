@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/common/text_encoding.h"
+#include "core/songstore/midi_file_writer.h"
 #include "core/songstore/song.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
@@ -460,6 +462,95 @@ TEST(MidiFileReader, TrackNamesAboveOneHundredShareTheLastSlot) {
     EXPECT_EQ(song.trackNames[99], "T99");
     EXPECT_EQ(song.trackNames[100], "T102");
     EXPECT_EQ(song.trackCount, 102);
+}
+
+// Karaoke lyrics as real files store them, a syllable per lyric event.
+Bytes LyricSong(const std::vector<std::string>& syllables) {
+    Bytes events;
+    for (const std::string& s : syllables) {
+        const Bytes e = Meta(10, 0x05, s);
+        events.insert(events.end(), e.begin(), e.end());
+    }
+    const Bytes end = EndOfTrack();
+    events.insert(events.end(), end.begin(), end.end());
+    return Smf(0, 96, {Track({events})});
+}
+
+TEST(MidiFileReader, DetectsTheTextEncodingAndKeepsTheBytes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> syllables;
+        std::string encoding;
+        std::string shown;  // the syllables as the page shows them
+    } const cases[] = {
+        {"German UTF-8", {"Ich ", "fahr ", "zur ", "H\xC3\xB6l", "le"}, "UTF-8", "Ich fahr zur H\xC3\xB6lle"},
+        {"ASCII", {"Row ", "row"}, "Windows-1252", "Row row"},
+        {"Windows-1252", {"s\xFC\xDF", "e ", "Tr\xE4u", "me"}, "Windows-1252", "s\xC3\xBC\xC3\x9F" "e Tr\xC3\xA4ume"},
+        {"Vietnamese Windows-1258",
+         {"M\xF4\xF2t ", "con ", "vi\xF2t ", "xo\xCC" "e ", "ra ", "hai ", "c\xE1i ", "c\xE1nh\r", "N\xF3 ", "k\xEAu ",
+          "r\xE3\xCCng ", "ca\xF2" "c ", "ca\xF2" "c ", "ca\xF2" "c\r", "G\xE3\xF2p ", "h\xF4\xCC ", "n\xFD\xF5\xEC" "c ",
+          "n\xF3 ", "bi\xCC ", "b\xE0 ", "bi\xCC ", "bo\xDEm\r", "L\xFA" "c ", "l\xEAn ", "b\xF5\xCC ", "v\xE2\xDEy ",
+          "c\xE1nh ", "cho ", "kh\xF4"},
+         "Windows-1258",
+         ""},
+        {"Japanese Shift-JIS",
+         {"\x82\xB3", "\x82\xAD", "\x82\xE7 ", "\x82\xB3", "\x82\xAD", "\x82\xE7\r", "\x96\xEC", "\x8E\x52", "\x82\xE0",
+          "\x97\xA2", "\x82\xE0\r", "\x8C\xA9", "\x82\xED", "\x82\xBD", "\x82\xB7", "\x8C\xC0\x82\xE8\r", "\x82\xA9",
+          "\x82\xB7", "\x82\xDD", "\x82\xA9", "\x89\x5F", "\x82\xA9\r", "\x92\xA9", "\x93\xFA", "\x82\xC9", "\x82\xC9",
+          "\x82\xA8", "\x82\xA4"},
+         "Shift-JIS",
+         ""},
+    };
+    for (const Case& k : cases) {
+        Song song;
+        const Bytes file = LyricSong(k.syllables);
+        ASSERT_TRUE(Load(song, file).ok) << k.what;
+        EXPECT_EQ(song.textEncoding, k.encoding) << k.what;
+        std::string shown;
+        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+            if (song[i].status == kLyricEvent) shown += DecodeToUtf8(song[i].text, song.textEncoding);
+        }
+        if (!k.shown.empty()) {
+            EXPECT_EQ(shown, k.shown) << k.what;
+        }
+        // Saved again, the lyric bytes are the file's.
+        Song again;
+        ASSERT_TRUE(Load(again, BuildSongFile(song)).ok) << k.what;
+        EXPECT_EQ(Texts(Events(again)), Texts(Events(song))) << k.what;
+        // The reader gives a line end its own event; the bytes are otherwise the file's.
+        std::string lyrics, stored;
+        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+            if (song[i].status == kLyricEvent) lyrics += song[i].text.str();
+        }
+        for (const std::string& syllable : k.syllables) stored += syllable;
+        EXPECT_EQ(lyrics, stored) << k.what;
+    }
+}
+
+TEST(MidiFileReader, AnEncodingChosenForAFileIsKeptForTheSession) {
+    Song song;
+    const Bytes file = LyricSong({"H\xC3\xB6l", "le"});
+    song.MidiFile = "hoelle.kar";
+    ASSERT_TRUE(Load(song, file).ok);
+    EXPECT_EQ(song.textEncoding, "UTF-8");
+    song.ChooseTextEncoding("Windows-1252");
+    EXPECT_EQ(song.textEncoding, "Windows-1252");
+    EXPECT_TRUE(song.TextEncodingChosen());
+
+    // Another file is detected; the first one comes back with its choice.
+    song.NewSong();
+    song.MidiFile = "other.kar";
+    ASSERT_TRUE(Load(song, file).ok);
+    EXPECT_EQ(song.textEncoding, "UTF-8");
+    song.NewSong();
+    song.MidiFile = "hoelle.kar";
+    ASSERT_TRUE(Load(song, file).ok);
+    EXPECT_EQ(song.textEncoding, "Windows-1252");
+
+    // Auto detects again.
+    song.ChooseTextEncoding("");
+    EXPECT_FALSE(song.TextEncodingChosen());
+    EXPECT_EQ(song.textEncoding, "UTF-8");
 }
 
 }  // namespace
