@@ -69,6 +69,9 @@ std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& fir
 }
 
 bool SaveConfiguration(const AppParts& app, std::string& error) {
+    // Without a program folder there is no place for the settings (nothing is written beside
+    // whatever the current folder happens to be).
+    if (app.settings.programFolder.empty()) return true;
     const std::string bytes = WriteConfiguration(CurrentConfiguration(app.settings, app.page, app.song, app.midiOut));
     return ReplaceFileContents(app.settings.programFolder + kConfigurationFile, bytes.data(), bytes.size(), error);
 }

@@ -18,7 +18,8 @@ void InstallProgramFiles(const std::string& programFolder);
 // into the parts; without corvane.cfg the defaults hold, with `firstMidiDir` as the song folder.
 // Returns what the user should be told once the window is up: which file was damaged.
 std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& firstMidiDir);
-// Writes corvane.cfg the safe way; false, with the reason, when it could not.
+// Writes corvane.cfg of the program folder the safe way; false, with the reason, when it could
+// not. Without a program folder nothing is written.
 bool SaveConfiguration(const AppParts& app, std::string& error);
 
 }  // namespace corvane
