@@ -43,7 +43,7 @@ void ExtractLyrics(const Song& song, std::u16string& editor) {
         if (!IsExtractedSyllable(song, e)) continue;
         std::u16string s = DecodeSongText(e.text, song.textEncoding);
         if (!editor.empty() && !s.empty() && s[0] != u'\r' && !EndsWord(editor.back()) && !StartsWord(s[0])) {
-            s.insert(0, u"-");
+            s = u"-" + s;
         }
         if (s.empty()) continue;
         if (IsLineBreakMark(s[0])) {
@@ -77,7 +77,7 @@ void ExtractChordsAndLyrics(Song& song, std::u16string& editor) {
         std::u16string s = DecodeSongText(e.text, song.textEncoding);
 
         if (!lyricLine.empty() && !s.empty() && s[0] != u'\r') {
-            if (!EndsWord(lyricLine.back()) && !StartsWord(s[0])) s.insert(0, u"-");
+            if (!EndsWord(lyricLine.back()) && !StartsWord(s[0])) s = u"-" + s;
             if (h > 0 && h <= lyricLine.size() && !StartsWord(s[0])) lyricLine[h - 1] = u'-';
         }
         if (s.empty()) continue;
@@ -94,7 +94,7 @@ void ExtractChordsAndLyrics(Song& song, std::u16string& editor) {
         std::u16string c;
         if (e.partner > 0 && e.partner <= song.HighestIndex()) {
             c = SymbolOf(song, song[e.partner]) + u" ";
-            if (!s.empty() && (s[0] == u'-' || s[0] == u' ')) c.insert(0, u" ");
+            if (!s.empty() && (s[0] == u'-' || s[0] == u' ')) c = u" " + c;
         }
 
         const size_t w = std::max(s.size(), c.size());

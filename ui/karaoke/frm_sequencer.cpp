@@ -295,9 +295,12 @@ void frmSequencer::FinishTap(const TapEditor& editor, const TapOutcome& outcome)
     ShowTapOutcome(editor, outcome);
     nLyricsInserted = true;
     if (!outcome.refused.empty()) {
-        refusedTaps_.push_back("\"" + QString::fromStdU16String(outcome.refused).toStdString() +
-                               "\" was not put into the song: its text cannot hold the character " +
-                               DescribeCharacter(outcome.unencodable) + ".");
+        std::string text = "\"";
+        text += QString::fromStdU16String(outcome.refused).toStdString();
+        text += "\" was not put into the song: its text cannot hold the character ";
+        text += DescribeCharacter(outcome.unencodable);
+        text += ".";
+        refusedTaps_.push_back(std::move(text));
     }
 }
 
