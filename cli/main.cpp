@@ -12,10 +12,12 @@
 #include "core/common/file_helpers.h"
 #include "core/common/file_reading.h"
 #include "core/common/prompts.h"
+#include "core/common/safe_file.h"
 #include "core/common/text_encoding.h"
 #include "core/editing/extract.h"
 #include "core/lyrics/tapping.h"
 #include "core/page/fixed_text_measure.h"
+#include "core/editing/lrc.h"
 #include "core/page/page_layout.h"
 #include "core/playback/timed_tapping.h"
 #include "core/songstore/midi_file_reader.h"
@@ -47,7 +49,8 @@ int Usage() {
         "       corvane-cli render [--text-type 1|5] [--half-speed] [--from BAR] FILE OUT.wav\n"
         "       corvane-cli tap [--text-type 1|5] --mode words|lines|chords|chords-and-lyrics --lyrics TEXTFILE\n"
         "                       --at MS[,MS...] [--caret N] IN OUT\n"
-        "       corvane-cli extract [--text-type 1|5] [--encoding auto|NAME] --mode words|lines|chords|chords-and-lyrics FILE\n",
+        "       corvane-cli extract [--text-type 1|5] [--encoding auto|NAME] --mode words|lines|chords|chords-and-lyrics FILE\n"
+        "       corvane-cli lrc [--text-type 1|5] [--encoding auto|NAME] [--words] FILE OUT.lrc\n",
         stderr);
     return kUsageError;
 }
@@ -214,6 +217,7 @@ struct Arguments {
     int mode = kModeWords;
     int32_t width = 11895, height = 3495, charWidth = 200, lineHeight = 450;
     bool halfSpeed = false;
+    bool words = false;
     std::string fromBar;
     bool modeGiven = false;
     std::string lyricsFile;
@@ -261,6 +265,8 @@ bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
             if (args.encoding.empty()) return false;
         } else if (arg == "--show-encoding") {
             args.showEncoding = true;
+        } else if (arg == "--words") {
+            args.words = true;
         } else if (arg == "--half-speed") {
             args.halfSpeed = true;
         } else if (arg == "--from") {
@@ -400,6 +406,19 @@ int Run(int argc, char** argv) {
         char32_t unencodable = 0;
         if (!EncodeSongText(text, song.textEncoding, bytes, unencodable)) return 1;
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        return 0;
+    }
+    if (command == "lrc") {
+        if (args.files.size() != 2) return Usage();
+        if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        // A new command: the detected encoding unless one is named.
+        if (!args.encoding.empty() && args.encoding != "auto") song.textEncoding = args.encoding;
+        const std::string lrc = LrcOfSong(song, args.words);
+        std::string error;
+        if (!ReplaceFileContents(args.files[1], lrc.data(), lrc.size(), error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
         return 0;
     }
     if (command == "write") {

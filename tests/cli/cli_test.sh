@@ -155,6 +155,13 @@ for args in "extract --encoding latin9x --mode words $tmp/utf8.kar" "page --enco
   expect "usage error for '$args'" 2 "$status"
 done
 
+# LRC: a line time for each line, UTF-8, written the safe way.
+run lrc "$tmp/song.kar" "$tmp/song.lrc"
+expect "lrc status" "0:" "$status:$err"
+expect "lrc text" "$(printf '[00:00.00]"Ca\\f\xc3\xa9\n[00:00.50]a')" "$(cat "$tmp/song.lrc")"
+run lrc --words "$tmp/song.kar"
+expect "lrc without its output" 2 "$status"
+
 for bar in 0 10000 1.5 -1 abc "" 07; do
   run render --from "$bar" "$tmp/song.kar" "$tmp/bar.wav"
   expect "usage error for render --from '$bar'" 2 "$status"

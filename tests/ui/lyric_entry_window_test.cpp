@@ -14,6 +14,7 @@
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
 #include "ui/editing/frm_chord_event.h"
+#include "ui/files/frm_dialog.h"
 #include "ui/editing/frm_lyric_event.h"
 #include "ui/karaoke/frm_sequencer.h"
 #include "ui/main/app_parts.h"
@@ -193,6 +194,25 @@ TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNext
     EXPECT_TRUE(deleted);
     EXPECT_EQ(LabelOf("la "), 0);
     EXPECT_TRUE(song.songChanged);
+}
+
+TEST_F(LyricEntryWindowTest, ExportLrcWritesTheLinesWithTheirTimes) {
+    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    Song& song = app_.song;
+    int32_t at = song.FindInsertPosition(0, SONG_LIST);
+    at = song.InsertEvent(SONG_LIST, at, 0, kLyricEvent, 0, 0, "Hel", 0);
+    at = song.InsertEvent(SONG_LIST, song.FindInsertPosition(96, SONG_LIST), 96, kLyricEvent, 0, 0, "lo ", 0);
+    song.InsertEvent(SONG_LIST, song.FindInsertPosition(192, SONG_LIST), 192, kLyricEvent, 0, 0, "world ", 0);
+    const fs::path lrc = folder_ / "melody";
+    test::WhenModal<frmDialog>([&lrc](frmDialog* d) {
+        d->txtFileName->setText(QString::fromStdString(lrc.string()));
+        d->btnOK->click();
+    });
+    prompts_.answers = {true};  // the time of every word
+    window_->mnuFilExportLrc_Click();
+    std::ifstream in(folder_ / "melody.lrc");
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "[00:00.00]<00:00.00>Hello <00:01.00>world\n") << "a name without a dot gets .lrc";
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ void mdiMain::BuildMenus() {
     separator(mnuFilE, "Sep2");
     mnuFilOpenText = item(mnuFilE, "mnuFilOpenText", "Open textfile...", [this] { mnuFilOpenText_Click(); });
     mnuFilSaveText = item(mnuFilE, "mnuFilSaveText", "Save textfile...", [this] { mnuFilSaveText_Click(); });
+    item(mnuFilE, "mnuFilExportLrc", "Export LRC...", [this] { mnuFilExportLrc_Click(); });
     separator(mnuFilE, "mnuSep3");
     item(mnuFilE, "mnuFilExit", "Exit", [this] { close(); });
 

@@ -149,6 +149,8 @@ public:
     void mnuEditRemove_Click();
     void mnuFilOpenText_Click();
     void mnuFilSaveText_Click();
+    // File > "Export LRC...": the lyrics with their times, for other players.
+    void mnuFilExportLrc_Click();
     void mnuTextType5_Click();
     void mnuTexttype1_Click();
     void mnuLinefeed13_Click();

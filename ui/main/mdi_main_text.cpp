@@ -10,7 +10,9 @@
 
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
+#include "core/common/safe_file.h"
 #include "core/editing/extract.h"
+#include "core/editing/lrc.h"
 #include "core/lyrics/text_file.h"
 #include "core/songstore/song.h"
 #include "ui/files/frm_dialog.h"
@@ -191,6 +193,29 @@ void mdiMain::mnuLinefeed13_Click() {
 void mdiMain::mnuLinefeedSlash_Click() {
     settings_.linefeedType = 2;
     ShowTextSettings();
+}
+
+void mdiMain::mnuFilExportLrc_Click() {
+    frmDialog chooser(this);
+    chooser.FileName.clear();
+    chooser.InitDir = QString::fromStdString(settings_.MidiDir);
+    chooser.Filter = "All Files (*.*)|LRC files (*.lrc)";
+    chooser.FilterIndex = "2";
+    chooser.Action = 2;
+    chooser.exec();
+    std::string path = TrimSpaces(chooser.FileName.toStdString());
+    // A folder without a file name in it is no name to save under.
+    if (path.empty() || path.back() == '/') return;
+    if (FileTitle(path).find('.') == std::string::npos) path += ".lrc";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
+        !prompts_.OkCancel("File " + path + " already exists, overwrite?")) {
+        return;
+    }
+    const bool words = prompts_.YesNo("Add the time of every word (enhanced LRC)?");
+    const std::string lrc = LrcOfSong(song_, words);
+    std::string error;
+    if (!ReplaceFileContents(path, lrc.data(), lrc.size(), error)) prompts_.Message(error, Prompts::Icon::Exclamation);
 }
 
 }  // namespace corvane
