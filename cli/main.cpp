@@ -15,6 +15,7 @@
 #include "core/common/safe_file.h"
 #include "core/common/text_encoding.h"
 #include "core/editing/extract.h"
+#include "core/lyrics/display_mode.h"
 #include "core/lyrics/tapping.h"
 #include "core/page/fixed_text_measure.h"
 #include "core/editing/lrc.h"
@@ -50,7 +51,8 @@ int Usage() {
         "       corvane-cli tap [--text-type 1|5] --mode words|lines|chords|chords-and-lyrics --lyrics TEXTFILE\n"
         "                       --at MS[,MS...] [--caret N] IN OUT\n"
         "       corvane-cli extract [--text-type 1|5] [--encoding auto|NAME] --mode words|lines|chords|chords-and-lyrics FILE\n"
-        "       corvane-cli lrc [--text-type 1|5] [--encoding auto|NAME] [--words] FILE OUT.lrc\n",
+        "       corvane-cli lrc [--text-type 1|5] [--encoding auto|NAME] [--words] FILE OUT.lrc\n"
+        "       corvane-cli lrc-import [--text-type 1|5] [--encoding auto|NAME] --mode words|lines FILE.lrc IN OUT\n",
         stderr);
     return kUsageError;
 }
@@ -420,6 +422,33 @@ int Run(int argc, char** argv) {
             return 1;
         }
         return 0;
+    }
+    if (command == "lrc-import") {
+        if (args.files.size() != 3 || !args.modeGiven || (args.mode != kModeWords && args.mode != kModeLines)) return Usage();
+        std::string bytes, error;
+        if (!ReadRegularFile(args.files[0], kMaxLyricsFileBytes, bytes, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        if (!Load(song, args.files[1], args.textType, prompts)) return 1;
+        const bool words = args.mode == kModeWords;
+        const LrcTiming timing = ReadLrcTiming(bytes, words);
+        if (timing.pressesMs.empty()) {
+            std::fprintf(stderr, "%s has no timed lyrics.\n", args.files[0].c_str());
+            return 1;
+        }
+        if (!args.encoding.empty() && args.encoding != "auto") {
+            song.textEncoding = args.encoding;
+        } else {
+            AdoptEncodingFor(song, timing.editorText);
+        }
+        for (const TapOutcome& outcome : ImportLrc(song, timing, words)) {
+            if (outcome.refused.empty()) continue;
+            std::fprintf(stderr, "A syllable was not put into the song: its text cannot hold the character %s.\n",
+                         DescribeCharacter(outcome.unencodable).c_str());
+        }
+        song.MidiFile = args.files[2];
+        return WriteSongFile(song, prompts) ? 0 : 1;
     }
     if (command == "write") {
         if (args.files.size() != 2) return Usage();

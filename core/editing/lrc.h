@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lyrics/tapping.h"
 
 namespace corvane {
 
@@ -14,5 +18,23 @@ std::string LrcOfSong(const Song& song, bool words);
 
 // Milliseconds as LRC writes them: minutes, seconds and hundredths ("01:02.35").
 std::string LrcTime(int64_t ms);
+
+// An LRC file read for its timing: the editor text (lines ending CR LF) and the times of the
+// presses of the tap key that put it into a song, one per line, or with `words` one per syllable.
+// Word times (<mm:ss.xx>) time the syllables of their word; the syllables of a word or line
+// without a time of its own share out the time up to the next one. [offset:] is applied.
+struct LrcTiming {
+    std::u16string editorText;
+    std::vector<uint32_t> pressesMs;
+};
+LrcTiming ReadLrcTiming(std::string_view bytes, bool words);
+
+// When the song's texts are plain ASCII, which shows nothing of their encoding, and `text` has a
+// character the song's encoding cannot hold, the song's encoding becomes UTF-8 (true when it did).
+bool AdoptEncodingFor(Song& song, std::u16string_view text);
+
+// Puts the LRC's text into the song at its times, as presses of the tap key at those times
+// would while the song plays (Words mode with `words`, else Lines mode).
+std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words);
 
 }  // namespace corvane

@@ -162,6 +162,29 @@ expect "lrc text" "$(printf '[00:00.00]"Ca\\f\xc3\xa9\n[00:00.50]a')" "$(cat "$t
 run lrc --words "$tmp/song.kar"
 expect "lrc without its output" 2 "$status"
 
+# LRC import: the text is tapped on at the file's times (a note sounds for 2 s; 96 ticks a beat at 120 is 0.5 s).
+printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\15\0\220\74\100\203\0\200\74\0\0\377\57\0' > "$tmp/melody.mid"
+printf '[ti:Test]\n[00:00.00]<00:00.00>Hel<00:00.50>lo\n[00:01.00]w\xc3\xb6rld\n' > "$tmp/words.lrc"
+run lrc-import --mode words "$tmp/words.lrc" "$tmp/melody.mid" "$tmp/tapped.mid"
+expect "lrc-import status" "0:" "$status:$err"
+expect "lrc-import lyrics" '0 5 "Hel"
+96 5 "lo "
+192 5 "\x0D"
+192 5 "w\xF6rld "' "$("$CLI" dump "$tmp/tapped.mid" | awk '$3 == 5' | cut -d' ' -f2,3,8-)"
+run lrc-import --mode lines "$tmp/words.lrc" "$tmp/melody.mid" "$tmp/lines.mid"
+expect "lrc-import lines" '0 5 "Hello "
+0 5 "\x0D"
+192 5 "w\xF6rld "
+192 5 "\x0D"' "$("$CLI" dump "$tmp/lines.mid" | awk '$3 == 5' | cut -d' ' -f2,3,8-)"
+printf '[ti:no times]\n' > "$tmp/empty.lrc"
+run lrc-import --mode words "$tmp/empty.lrc" "$tmp/melody.mid" "$tmp/none.mid"
+expect "lrc-import without times" "1:$tmp/empty.lrc has no timed lyrics.:no file" "$status:$err:$([[ -e $tmp/none.mid ]] || echo no file)"
+for args in "lrc-import --mode chords $tmp/words.lrc $tmp/melody.mid $tmp/x.mid" "lrc-import $tmp/words.lrc $tmp/melody.mid $tmp/x.mid"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect "usage error for '$args'" 2 "$status"
+done
+
 for bar in 0 10000 1.5 -1 abc "" 07; do
   run render --from "$bar" "$tmp/song.kar" "$tmp/bar.wav"
   expect "usage error for render --from '$bar'" 2 "$status"

@@ -266,5 +266,36 @@ TEST_F(TextWindowTest, TextEncodingMenuShowsAndChangesHowTheLyricsRead) {
     EXPECT_EQ(Entry("mnuTextEncoding")->text(), "Text encoding");
 }
 
+TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
+    Song& song = app_.song;
+    song.ClearList(SONG_LIST);
+    song.header().division = 96;  // 0.5 s a beat at 120
+    song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0x90, 60, 100, {}, 0);
+    song.InsertEvent(SONG_LIST, song.FindInsertPosition(960, SONG_LIST), 960, 0x80, 60, 0, {}, 0);
+    song.songChanged = false;
+    {
+        std::ofstream(Path("song.lrc"), std::ios::binary) << "[00:00.50]<00:00.50>Sa<00:01.00>ku<00:01.50>ra\n[00:02.00]\xE6\xA1\x9C\n";
+        std::ofstream(Path("untimed.lrc"), std::ios::binary) << "[ti:Only a title]\n";
+    }
+    ChooseInFileDialog(Path("untimed.lrc"));
+    Entry("mnuFilImportLrc")->trigger();
+    EXPECT_EQ(prompts_.messages, std::vector<std::string>{Path("untimed.lrc") + " has no timed lyrics."});
+    EXPECT_FALSE(song.songChanged);
+
+    ChooseInFileDialog(Path("song.lrc"));
+    Entry("mnuFilImportLrc")->trigger();
+    EXPECT_EQ(seq()->txtLyrics->toPlainText(), QString::fromUtf8("Sa-ku-ra\n\xE6\xA1\x9C\n"));
+    std::string lyrics;
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+        if (song[i].status == kLyricEvent) lyrics += std::to_string(song[i].time) + ":" + song[i].text.str() + "|";
+    }
+    // The song held no text that showed its encoding, so the new lyrics are stored as UTF-8.
+    EXPECT_EQ(lyrics, "96:Sa|192:ku|288:ra |384:\r|384:\xE6\xA1\x9C |");
+    EXPECT_EQ(song.textEncoding, "UTF-8");
+    EXPECT_TRUE(song.songChanged);
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo LRC import");
+    EXPECT_GT(app_.page.labelsUsed, 0) << "the page shows the new lyrics";
+}
+
 }  // namespace
 }  // namespace corvane

@@ -163,6 +163,7 @@ void mdiMain::BuildMenus() {
     mnuFilOpenText = item(mnuFilE, "mnuFilOpenText", "Open textfile...", [this] { mnuFilOpenText_Click(); });
     mnuFilSaveText = item(mnuFilE, "mnuFilSaveText", "Save textfile...", [this] { mnuFilSaveText_Click(); });
     item(mnuFilE, "mnuFilExportLrc", "Export LRC...", [this] { mnuFilExportLrc_Click(); });
+    item(mnuFilE, "mnuFilImportLrc", "Import LRC timing...", [this] { mnuFilImportLrc_Click(); });
     separator(mnuFilE, "mnuSep3");
     item(mnuFilE, "mnuFilExit", "Exit", [this] { close(); });
 

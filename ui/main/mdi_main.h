@@ -151,6 +151,9 @@ public:
     void mnuFilSaveText_Click();
     // File > "Export LRC...": the lyrics with their times, for other players.
     void mnuFilExportLrc_Click();
+    // File > "Import LRC timing...": the LRC's text goes into the editor and is tapped onto the
+    // song at its times (lines in Lines mode, syllables otherwise).
+    void mnuFilImportLrc_Click();
     void mnuTextType5_Click();
     void mnuTexttype1_Click();
     void mnuLinefeed13_Click();

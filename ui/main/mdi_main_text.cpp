@@ -9,10 +9,14 @@
 #include <system_error>
 
 #include "core/common/file_helpers.h"
+#include "core/common/file_reading.h"
 #include "core/common/prompts.h"
 #include "core/common/safe_file.h"
+#include "core/common/text_encoding.h"
 #include "core/editing/extract.h"
 #include "core/editing/lrc.h"
+#include "core/editing/undo_clipboard.h"
+#include "core/lyrics/display_mode.h"
 #include "core/lyrics/text_file.h"
 #include "core/songstore/song.h"
 #include "ui/files/frm_dialog.h"
@@ -216,6 +220,45 @@ void mdiMain::mnuFilExportLrc_Click() {
     const std::string lrc = LrcOfSong(song_, words);
     std::string error;
     if (!ReplaceFileContents(path, lrc.data(), lrc.size(), error)) prompts_.Message(error, Prompts::Icon::Exclamation);
+}
+
+void mdiMain::mnuFilImportLrc_Click() {
+    frmDialog chooser(this);
+    chooser.FileName.clear();
+    chooser.InitDir = QString::fromStdString(settings_.MidiDir);
+    chooser.Filter = "All Files (*.*)|LRC files (*.lrc)";
+    chooser.FilterIndex = "2";
+    chooser.Action = 1;
+    chooser.exec();
+    const std::string path = TrimSpaces(chooser.FileName.toStdString());
+    if (path.empty() || path.back() == '/') return;
+    constexpr uint64_t kMaxLrcBytes = 16 * 1024 * 1024;
+    std::string bytes, error;
+    if (!ReadRegularFile(path, kMaxLrcBytes, bytes, error)) {
+        prompts_.Message(error, Prompts::Icon::Exclamation);
+        return;
+    }
+    // The tap key takes whole lines in Lines mode and syllables otherwise; so does the import.
+    const bool words = page_.displayMode != kModeLines;
+    const LrcTiming timing = ReadLrcTiming(bytes, words);
+    if (timing.pressesMs.empty()) {
+        prompts_.Message(path + " has no timed lyrics.", Prompts::Icon::Exclamation);
+        return;
+    }
+    if (IsPlaying()) StopPlaying();
+    TakeUndoSnapshot(song_, "LRC import");
+    ShowUndoEntry();
+    if (!song_.TextEncodingChosen() && AdoptEncodingFor(song_, timing.editorText)) ShowTextEncoding();
+    sequencer_->SetEditorText(timing.editorText);
+    std::string refused;
+    for (const TapOutcome& outcome : ImportLrc(song_, timing, words)) {
+        if (!outcome.refused.empty() && refused.empty()) refused = DescribeCharacter(outcome.unencodable);
+    }
+    sequencer_->LayoutLyricsPage();
+    if (!refused.empty()) {
+        prompts_.Message("Some lyrics were not put into the song: its text cannot hold the character " + refused + ".",
+                         Prompts::Icon::Exclamation);
+    }
 }
 
 }  // namespace corvane

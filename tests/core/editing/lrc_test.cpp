@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/editing/extract.h"
+#include "core/lyrics/display_mode.h"
+#include "core/playback/timed_tapping.h"
 #include "core/songstore/song.h"
 
 namespace corvane {
@@ -42,6 +45,102 @@ TEST(Lrc, TimesAreRoundedToHundredths) {
     } const cases[] = {{0, "00:00.00"}, {1234, "00:01.23"}, {1235, "00:01.24"}, {61005, "01:01.01"},
                        {6000000, "100:00.00"}, {-5, "00:00.00"}};
     for (const Case& k : cases) EXPECT_EQ(LrcTime(k.ms), k.text) << k.ms;
+}
+
+// The song's events as "tick:status:text" lines.
+std::string Events(const Song& song) {
+    std::string out;
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+        out += std::to_string(song[i].time) + ":" + std::to_string(song[i].status) + ":" + song[i].text.str() + "\n";
+    }
+    return out;
+}
+
+TEST(LrcImport, ReadsTextAndPressTimes) {
+    struct Case {
+        const char* what;
+        std::string lrc;
+        bool words;
+        std::u16string text;
+        std::vector<uint32_t> presses;
+    } const cases[] = {
+        {"lines, tags and a BOM", "\xEF\xBB\xBF[ti:Song]\n[ar:Band]\n[00:01.50] Hello world \r\n[00:03.25]Good-bye\n", false,
+         u"Hello world\r\nGood-bye\r\n", {1500, 3250}},
+        {"a line sung twice, in time order", "[00:05.00][00:01.00]La la\n[00:03.00]Mid\n", false,
+         u"La la\r\nMid\r\nLa la\r\n", {1000, 3000, 5000}},
+        {"offset shows lyrics earlier; never before 0", "[offset:+500]\n[00:00.20]A\n[00:02.00]B\n", false,
+         u"A\r\nB\r\n", {0, 1500}},
+        {"lines without words and untimed lines are left out", "just text\n[00:01.00]\n[00:02.00]<00:02.10>Hi\n", false,
+         u"Hi\r\n", {2000}},
+        {"word times; a time inside a word splits it", "[00:01.00]<00:01.00>Hel<00:01.40>lo <00:02.00>you\n", true,
+         u"Hel-lo you\r\n", {1000, 1400, 2000}},
+        {"words of a line share its time up to the next line", "[00:01.00]one two three four\n[00:03.00]five\n", true,
+         u"one two three four\r\nfive\r\n", {1000, 1500, 2000, 2500, 3000}},
+        {"an empty timed line ends the time before it", "[00:01.00]a b\n[00:01.40]\n[00:09.00]c\n", true,
+         u"a b\r\nc\r\n", {1000, 1200, 9000}},
+        {"hyphens tap as syllables; after the last time 0.3 s each", "[01:00.00]ev-er-y\n", true, u"ev-er-y\r\n",
+         {60000, 60300, 60600}},
+        {"three-digit fractions and mm:ss", "[00:01.234]x\n[00:02]y\n", false, u"x\r\ny\r\n", {1234, 2000}},
+        {"Windows-1252 text is read as such", "[00:01.00]Gr\xFC\xDF" "e sch\xF6n und \xFC" "ber\n", false,
+         u"Gr\u00FC\u00DFe sch\u00F6n und \u00FCber\r\n", {1000}},
+    };
+    for (const Case& c : cases) {
+        const LrcTiming timing = ReadLrcTiming(c.lrc, c.words);
+        EXPECT_EQ(timing.editorText, c.text) << c.what;
+        EXPECT_EQ(timing.pressesMs, c.presses) << c.what;
+    }
+}
+
+// A melody that goes on to tick 960, so that presses up to 4 s fall inside the song.
+Song Melody() {
+    Song song = TwoLines();
+    RemoveLyricsAndChords(song, kModeWords);
+    int32_t at = song.FindInsertPosition(0, SONG_LIST);
+    at = song.InsertEvent(SONG_LIST, at, 0, 0x90, 60, 100, {}, 0);
+    song.InsertEvent(SONG_LIST, song.FindInsertPosition(960, SONG_LIST), 960, 0x80, 60, 0, {}, 0);
+    return song;
+}
+
+TEST(LrcImport, TapsAsPressesAtTheSameTimesWould) {
+    const std::string lrc = "[00:00.00]<00:00.00>Twin<00:00.50>kle\n[00:01.00]<00:01.00>little <00:04.00>star\n";
+    for (const bool words : {true, false}) {
+        Song imported = Melody(), tapped = Melody();
+        const LrcTiming timing = ReadLrcTiming(lrc, words);
+        ImportLrc(imported, timing, words);
+        const std::u16string text = words ? u"Twin-kle\r\nlittle star\r\n" : u"Twinkle\r\nlittle star\r\n";
+        const std::vector<uint32_t> presses = words ? std::vector<uint32_t>{0, 500, 1000, 4000} : std::vector<uint32_t>{0, 1000};
+        TapAtTimes(tapped, text, 0, words ? kModeWords : kModeLines, presses);
+        EXPECT_EQ(Events(imported), Events(tapped)) << words;
+        EXPECT_TRUE(imported.songChanged);
+    }
+}
+
+TEST(LrcImport, ExportedWordTimesComeBackAtTheirTicks) {
+    // The tempo change at tick 192 must be undone by the player's timing just as export applied it.
+    const Song original = TwoLines();
+    Song song = Melody();
+    ImportLrc(song, ReadLrcTiming(LrcOfSong(original, true), true), true);
+    std::string lyrics;
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+        if (song[i].status == kLyricEvent) lyrics += std::to_string(song[i].time) + ":" + song[i].text.str() + "|";
+    }
+    EXPECT_EQ(lyrics, "0:Twinkle |192:\r|192:little |480:st\xE4r |");
+}
+
+TEST(LrcImport, SongWithoutTellingTextTakesUtf8ForCharactersItsEncodingLacks) {
+    Song ascii = Melody();
+    ascii.textEncoding = "Windows-1252";
+    EXPECT_FALSE(AdoptEncodingFor(ascii, u"plain"));
+    EXPECT_TRUE(AdoptEncodingFor(ascii, u"\u685C"));
+    EXPECT_EQ(ascii.textEncoding, "UTF-8");
+    ImportLrc(ascii, ReadLrcTiming("[00:00.00]\xE6\xA1\x9C\n", false), false);
+    EXPECT_NE(Events(ascii).find("\xE6\xA1\x9C"), std::string::npos);
+
+    // Text the song already holds in its encoding keeps it; the character is refused instead.
+    Song german = TwoLines();
+    german.textEncoding = "Windows-1252";
+    EXPECT_FALSE(AdoptEncodingFor(german, u"\u685C"));
+    EXPECT_EQ(german.textEncoding, "Windows-1252");
 }
 
 }  // namespace
