@@ -1,9 +1,12 @@
 // corvane: the desktop karaoke editor and player.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/songstore/song.h"
@@ -32,6 +35,18 @@ int main(int argc, char** argv) {
     corvane::InitResources();
     QApplication application(argc, argv);
     QApplication::setApplicationName("corvane");
+    QApplication::setWindowIcon(corvane::ProgramIcon());
+    // The window system matches the windows to corvane.desktop: its name and icon.
+    QGuiApplication::setDesktopFileName("corvane");
+    QCommandLineParser arguments;
+    arguments.setApplicationDescription("Corvane: karaoke editor and player for MIDI files.");
+    arguments.addHelpOption();
+    arguments.addPositionalArgument("song", "A MIDI or karaoke file to open.", "[song]");
+    arguments.process(application);
+    std::string startSong;
+    if (!arguments.positionalArguments().isEmpty()) {
+        startSong = QFileInfo(arguments.positionalArguments().front()).absoluteFilePath().toStdString();
+    }
 
     // The program folder is the user's configuration folder; songs are first looked for in the
     // music folder.
@@ -60,6 +75,8 @@ int main(int argc, char** argv) {
         };
         prompts.SetParent(&window);
         window.show();
+        // The song named on the command line is opened at the first start only.
+        window.startSong = std::exchange(startSong, std::string());
         window.StartUp(told);
         status = application.exec();
         prompts.SetParent(nullptr);

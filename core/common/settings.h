@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/common/font_setting.h"
 
@@ -30,6 +31,11 @@ struct Settings {
     std::string ListName;
     int32_t songDelay = 0;
     bool stopBetweenSongs = false;
+
+    // Files of their own beside the configuration file: File > "Recent files" (newest first)
+    // and the main window's size and place as the window system saved them.
+    std::vector<std::string> recentFiles;
+    std::string windowGeometry;
 
     // Fields of the configuration file that are kept as they were read.
     int16_t configReserved1 = 0;

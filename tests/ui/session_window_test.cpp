@@ -2,6 +2,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -28,12 +32,13 @@ struct ProgramRun {
     AppParts app{devices, prompts, clock};
     std::unique_ptr<mdiMain> window;
 
-    ProgramRun(const fs::path& programFolder, const fs::path& music) {
+    ProgramRun(const fs::path& programFolder, const fs::path& music, const std::string& startSong = {}) {
         devices.names = {"Port A"};
         app.settings.programFolder = programFolder.string() + "/";
         const std::vector<std::string> told = LoadConfiguration(app, music.string() + "/");
         window = std::make_unique<mdiMain>(app);
         window->show();
+        window->startSong = startSong;
         window->StartUp(told);
     }
     ~ProgramRun() {
@@ -115,6 +120,70 @@ TEST_F(SessionTest, AGoneSongAndADamagedSettingsFile) {
     EXPECT_NE(third.prompts.messages[0].find(cfg.string() + " is damaged"), std::string::npos) << third.prompts.messages[0];
     EXPECT_EQ(third.app.song.MidiFile, "") << "nothing after the damage is trusted";
     EXPECT_EQ(third.app.settings.MidiDir, third.app.settings.programFolder);
+}
+
+TEST_F(SessionTest, RecentFilesAndTheWindowsPlaceComeBack) {
+    const std::string music = (root_ / "music").string();
+    fs::copy_file(root_ / "music" / "song.kar", root_ / "music" / "other & more.kar");
+    const QRect placed(40, 50, 1000, 700);
+    {
+        ProgramRun first(root_ / "program", root_ / "music");
+        ASSERT_TRUE(first.window->LoadSong(QString::fromStdString(music), "song.kar"));
+        ASSERT_TRUE(first.window->LoadSong(QString::fromStdString(music), "other & more.kar"));
+        first.window->setGeometry(placed);
+        first.window->close();
+    }
+    ProgramRun second(root_ / "program", root_ / "music");
+    EXPECT_EQ(second.window->geometry().size(), placed.size());
+    emit second.window->mnuFilRecent->aboutToShow();
+    QStringList captions;
+    for (QAction* entry : second.window->mnuFilRecent->actions()) captions << entry->text();
+    EXPECT_EQ(captions, QStringList({"&1 " + QString::fromStdString(music) + "/other && more.kar",
+                                     "&2 " + QString::fromStdString(music) + "/song.kar"}));
+
+    // Choosing an entry opens it; one whose file has gone is named and taken off the list.
+    second.window->mnuFilRecent->actions()[1]->trigger();
+    EXPECT_EQ(second.app.song.MidiFile, music + "/song.kar");
+    EXPECT_EQ(second.app.settings.recentFiles.front(), music + "/song.kar");
+    fs::remove(root_ / "music" / "other & more.kar");
+    emit second.window->mnuFilRecent->aboutToShow();
+    second.window->mnuFilRecent->actions()[1]->trigger();
+    EXPECT_EQ(second.prompts.messages.back(), music + "/other & more.kar not found.");
+    EXPECT_EQ(second.app.settings.recentFiles, std::vector<std::string>{music + "/song.kar"});
+    EXPECT_EQ(second.app.song.MidiFile, music + "/song.kar") << "the song open stays";
+}
+
+TEST_F(SessionTest, SongsNamedAtTheStartOrDroppedOnTheWindowOpen) {
+    const std::string song = (root_ / "music" / "song.kar").string();
+    {
+        ProgramRun named(root_ / "program", root_ / "music", song);
+        EXPECT_EQ(named.app.song.MidiFile, song);
+        EXPECT_EQ(named.window->windowTitle(), "Corvane - song.kar");
+        named.window->close();
+    }
+    {
+        ProgramRun missing(root_ / "program", root_ / "music", (root_ / "gone.kar").string());
+        EXPECT_EQ(missing.prompts.messages, std::vector<std::string>{(root_ / "gone.kar").string() + " not found."});
+        EXPECT_EQ(missing.app.song.MidiFile, song) << "the song open last stays";
+    }
+    ProgramRun run(root_ / "program", root_ / "music");
+    run.window->mnuFilNew_Click();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((root_ / "music").string())),  // a folder is passed over
+                  QUrl::fromLocalFile(QString::fromStdString(song))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(run.window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(run.window.get(), &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(run.app.song.MidiFile, song);
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(run.window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 }  // namespace

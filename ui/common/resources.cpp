@@ -13,4 +13,11 @@ void InitResources() {
     std::call_once(once, LoadResources);
 }
 
+QIcon ProgramIcon() {
+    InitResources();
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) icon.addFile(QString(":/icons/corvane-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 }  // namespace corvane

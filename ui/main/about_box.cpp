@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/common/resources.h"
+
 namespace corvane {
 
 AboutBox::AboutBox(QWidget* mainWindow) : QDialog(mainWindow) {
@@ -16,7 +18,7 @@ AboutBox::AboutBox(QWidget* mainWindow) : QDialog(mainWindow) {
     setAutoFillBackground(true);
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(QPixmap(":/corvane.png").scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(ProgramIcon().pixmap(QSize(48, 48), devicePixelRatioF()));
     auto* name = new QLabel("Corvane version 4.0", this);
     QFont bold = name->font();
     bold.setBold(true);

@@ -7,6 +7,7 @@
 #include "core/common/file_reading.h"
 #include "core/common/safe_file.h"
 #include "core/config/configuration.h"
+#include "core/config/recent_files.h"
 #include "core/playback/patch_names.h"
 #include "ui/main/app_parts.h"
 
@@ -65,6 +66,16 @@ std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& fir
         config.MidiDir = firstMidiDir;
     }
     ApplyConfiguration(config, app.settings, app.page, app.song, app.midiOut);
+
+    // Conveniences: when they cannot be read the list starts empty and the window where it opens.
+    constexpr uint64_t kMaxSideFileBytes = 64 * 1024;
+    std::string side, ignored;
+    if (ReadRegularFile(app.settings.programFolder + kRecentFilesFile, kMaxSideFileBytes, side, ignored)) {
+        app.settings.recentFiles = ParseRecentFiles(side);
+    }
+    if (ReadRegularFile(app.settings.programFolder + kWindowGeometryFile, kMaxSideFileBytes, side, ignored)) {
+        app.settings.windowGeometry = side;
+    }
     return told;
 }
 
@@ -72,8 +83,13 @@ bool SaveConfiguration(const AppParts& app, std::string& error) {
     // Without a program folder there is no place for the settings (nothing is written beside
     // whatever the current folder happens to be).
     if (app.settings.programFolder.empty()) return true;
+    const std::string& folder = app.settings.programFolder;
     const std::string bytes = WriteConfiguration(CurrentConfiguration(app.settings, app.page, app.song, app.midiOut));
-    return ReplaceFileContents(app.settings.programFolder + kConfigurationFile, bytes.data(), bytes.size(), error);
+    if (!ReplaceFileContents(folder + kConfigurationFile, bytes.data(), bytes.size(), error)) return false;
+    const std::string recent = RecentFilesText(app.settings.recentFiles);
+    if (!ReplaceFileContents(folder + kRecentFilesFile, recent.data(), recent.size(), error)) return false;
+    const std::string& geometry = app.settings.windowGeometry;
+    return geometry.empty() || ReplaceFileContents(folder + kWindowGeometryFile, geometry.data(), geometry.size(), error);
 }
 
 }  // namespace corvane

@@ -1,6 +1,9 @@
 #include "ui/main/help_window.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QShortcut>
 
 namespace corvane {
@@ -17,9 +20,20 @@ HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 }
 
+QString HelpWindow::InstalledHelpFolder() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/doc/corvane/help");
+}
+
 bool HelpWindow::ShowTopic(const QString& topic) {
-    if (!QFile::exists(":/help/" + topic)) return false;
-    setSource(QUrl("qrc:/help/" + topic));
+    // The installed help pages where the program is installed, else the copy built into it.
+    const QString installed = InstalledHelpFolder() + "/" + topic;
+    if (QFileInfo(installed).isFile()) {
+        setSource(QUrl::fromLocalFile(installed));
+    } else if (QFile::exists(":/help/" + topic)) {
+        setSource(QUrl("qrc:/help/" + topic));
+    } else {
+        return false;
+    }
     show();
     raise();
     activateWindow();

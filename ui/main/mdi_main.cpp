@@ -10,6 +10,7 @@
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
 #include "core/common/text_encoding.h"
+#include "core/config/recent_files.h"
 #include "core/editing/undo_clipboard.h"
 #include "core/lyrics/chords.h"
 #include "core/lyrics/word_edits.h"
@@ -62,7 +63,8 @@ mdiMain::mdiMain(AppParts& app)
     InitResources();
     setObjectName("mdiMain");
     setWindowTitle("Corvane");
-    setWindowIcon(QIcon(":/corvane.png"));
+    setWindowIcon(ProgramIcon());
+    setAcceptDrops(true);
     resize(ToPixels(this, 12000), ToPixels(this, 9000));
     // Small enough for a small screen, large enough that the editor strip's controls, a usable
     // lyrics editor and a few lines of the page all show.
@@ -71,6 +73,8 @@ mdiMain::mdiMain(AppParts& app)
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
     }
+    // The size and place the window had when it was last closed, as far as the screens allow.
+    if (!settings_.windowGeometry.empty()) restoreGeometry(QByteArray::fromStdString(settings_.windowGeometry));
 
     sequencer_ = new frmSequencer(song_, page_, player_, this);
     setCentralWidget(sequencer_);
@@ -164,6 +168,8 @@ void mdiMain::BuildMenus() {
     mnuFilSaveText = item(mnuFilE, "mnuFilSaveText", "Save textfile...", [this] { mnuFilSaveText_Click(); });
     item(mnuFilE, "mnuFilExportLrc", "Export LRC...", [this] { mnuFilExportLrc_Click(); });
     item(mnuFilE, "mnuFilImportLrc", "Import LRC timing...", [this] { mnuFilImportLrc_Click(); });
+    separator(mnuFilE, "mnuSepRecent");
+    BuildRecentFilesMenu(submenu(mnuFilE, "mnuFilRecent", "Recent files"));
     separator(mnuFilE, "mnuSep3");
     item(mnuFilE, "mnuFilExit", "Exit", [this] { close(); });
 
@@ -278,7 +284,10 @@ bool mdiMain::WriteSong() {
         written = WriteSongFile(song_, prompts_);
     }
     // A save that wrote nothing (cancelled or failed) leaves the song marked as changed.
-    if (written) song_.songChanged = false;
+    if (written) {
+        song_.songChanged = false;
+        AddRecentFile(settings_.recentFiles, song_.MidiFile);
+    }
     return written;
 }
 
@@ -320,7 +329,11 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
         settings_.MidiDir = f + separator;
         // A file that could not be read leaves an empty song without a name, so that Save asks
         // for one instead of writing over that file.
-        if (!ReadSongFile(song_, song_.MidiFile, prompts_)) song_.NewSong();
+        if (ReadSongFile(song_, song_.MidiFile, prompts_)) {
+            AddRecentFile(settings_.recentFiles, song_.MidiFile);
+        } else {
+            song_.NewSong();
+        }
         player_.FillScreen();
     }
     setWindowTitle(song_.MidiFile.empty() ? QString("Corvane")
@@ -389,6 +402,7 @@ void mdiMain::closeEvent(QCloseEvent* event) {
     mixerWindow_->close();
     if (pasteWindow_ != nullptr) pasteWindow_->close();
     midiOut_.MidiOut_Close();
+    settings_.windowGeometry = saveGeometry().toStdString();
     // The old settings stay whole if they cannot be written.
     std::string error;
     if (!SaveConfiguration(app_, error)) prompts_.Message("The settings could not be saved. " + error, Prompts::Icon::Exclamation);
@@ -549,6 +563,8 @@ void mdiMain::StartUp(const std::vector<std::string>& told) {
     sequencer_->SelectDisplayMode(page_.displayMode);
     player_.FillScreen();
     for (const std::string& text : told) prompts_.Message(text, Prompts::Icon::Exclamation);
+    // A song named on the command line comes after the one open last, which stays when it fails.
+    if (!startSong.empty()) OpenSongFile(startSong);
 }
 
 }  // namespace corvane

@@ -194,8 +194,21 @@ public:
     QMenu* mnuSetMidiOut;
     std::vector<QAction*> mnuOut;
 
+    // Desktop habits: File > "Recent files", songs dropped on the window or named at the start.
+    void BuildRecentFilesMenu(QMenu* menu);
+    // Lists the recent files in the menu, newest first.
+    void ShowRecentFiles();
+    void mnuFilRecent_Click(const std::string& path);
+    // Opens a song file by its path as the File loader would (asking to save a changed song
+    // first); a file that is not there is named in a message. False when nothing was loaded.
+    bool OpenSongFile(const std::string& path);
+    QMenu* mnuFilRecent = nullptr;
+    std::string startSong;  // the song named on the command line, opened by StartUp
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
