@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config/recovery.h"
 #include "core/songstore/song.h"
 #include "devices/system_midi_devices.h"
 #include "ui/common/event_loop_clock.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
             restart = true;
             window.close();
         };
+        window.recoveryFolder = corvane::DefaultRecoveryFolder();
         prompts.SetParent(&window);
         window.show();
         window.StartUp(told);

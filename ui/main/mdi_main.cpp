@@ -117,6 +117,7 @@ mdiMain::mdiMain(AppParts& app)
     ApplySavedLook();
 
     BuildPlaylistStrip();
+    SetUpAutosave();
 }
 
 bool mdiMain::IsPlaying() const { return player_.IsPlaying(); }
@@ -277,14 +278,19 @@ bool mdiMain::WriteSong() {
         written = WriteSongFile(song_, prompts_);
     }
     // A save that wrote nothing (cancelled or failed) leaves the song marked as changed.
-    if (written) song_.songChanged = false;
+    if (written) {
+        RemoveRecovery();
+        song_.songChanged = false;
+    }
     return written;
 }
 
 bool mdiMain::AskSaveChanges() {
     switch (prompts_.SaveDiscardCancel("File has been changed, save it?")) {
         case Prompts::SaveAnswer::Save: return mnuFilSave_Click();
-        case Prompts::SaveAnswer::Discard: return true;
+        case Prompts::SaveAnswer::Discard:
+            RemoveRecovery();
+            return true;
         case Prompts::SaveAnswer::Cancel: break;
     }
     return false;
@@ -293,6 +299,7 @@ bool mdiMain::AskSaveChanges() {
 void mdiMain::mnuFilNew_Click() {
     if (IsPlaying()) StopPlaying();
     if (song_.songChanged && !AskSaveChanges()) return;
+    RemoveRecovery();
     song_.NewSong();
     player_.FillScreen();
 }
@@ -310,6 +317,7 @@ void mdiMain::mnuFilOpen_Click() {
 bool mdiMain::LoadSong(const QString& folder, const QString& name) {
     if (IsPlaying()) StopPlaying();
     if (song_.songChanged && !AskSaveChanges()) return false;
+    RemoveRecovery();
     {
         BusyCursor busy;
         song_.NewSong();
@@ -384,6 +392,7 @@ void mdiMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    RemoveRecovery();
     if (help_) help_->close();
     mixerWindow_->close();
     if (pasteWindow_ != nullptr) pasteWindow_->close();
@@ -548,6 +557,7 @@ void mdiMain::StartUp(const std::vector<std::string>& told) {
     sequencer_->SelectDisplayMode(page_.displayMode);
     player_.FillScreen();
     for (const std::string& text : told) prompts_.Message(text, Prompts::Icon::Exclamation);
+    OfferRecovery();
 }
 
 }  // namespace corvane
