@@ -72,8 +72,10 @@ void mdiMain::KeepRecoveryBeforeNextSong() {
 }
 
 void mdiMain::OfferRecovery() {
-    recoveryReady_ = true;
-    if (recoveryFolder.empty()) return;
+    if (recoveryFolder.empty()) {
+        recoveryReady_ = true;
+        return;
+    }
     bool recovered = false;
     bool songRead = false;
     for (const RecoveryEntry& entry : ScanRecoveryFolder(recoveryFolder)) {
@@ -108,6 +110,9 @@ void mdiMain::OfferRecovery() {
         }
     }
     if (songRead) player_.FillScreen();
+    // From here on copies are written and removed; not before, so that loading the song open
+    // last could not remove the copy about to be offered.
+    recoveryReady_ = true;
 }
 
 }  // namespace corvane
