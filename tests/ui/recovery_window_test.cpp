@@ -196,6 +196,22 @@ TEST_F(RecoveryWindowTest, TheCopyIsWrittenAMinuteAfterAChangeAndRemovedWhenTheC
     }
 }
 
+TEST_F(RecoveryWindowTest, ACopyThatCannotBeWrittenIsToldOnceAndTheSongStaysChanged) {
+    std::ofstream(root_ / "state") << "a file where the folder would be";
+    ProgramRun run(root_);
+    Load(run, "one.kar");
+    run.Change();
+    run.After(0);
+    for (int minute = 0; minute < 3; ++minute) run.After(AutosaveSchedule::kIntervalMs);
+    ASSERT_EQ(run.prompts.messages.size(), 1u) << "not every minute";
+    EXPECT_EQ(run.prompts.messages[0].rfind("The unsaved changes could not be copied for recovery. Could not make the folder " +
+                                                folder_,
+                                            0),
+              0u)
+        << run.prompts.messages[0];
+    EXPECT_TRUE(run.app.song.songChanged);
+}
+
 TEST_F(RecoveryWindowTest, NoCopyIsWrittenWhileASongPlaysButAtOnceWhenItStops) {
     ProgramRun run(root_);
     Load(run, "one.kar");

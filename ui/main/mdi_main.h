@@ -147,10 +147,10 @@ private:
     // Leaves the copy just written for the next start: nonstop play reads the next song over it.
     void KeepRecoveryBeforeNextSong();
     AutosaveSchedule autosave_;
-    bool recoveryReady_ = false;      // the start's offer is over: copies may be written and removed
-    bool recoveryHeld_ = false;       // a copy was written for `recoveryFor_`
-    std::string recoveryFor_;         // the song name that copy was written under
-    uint64_t recoveryWritten_ = 0;    // the fingerprint of that copy
+    bool recoveryReady_ = false;         // the start's offer is over: copies may be written and removed
+    bool recoveryHeld_ = false;          // a copy was written for `recoveryFor_`
+    std::string recoveryFor_;            // the song name that copy was written under
+    uint64_t recoveryWritten_ = 0;       // the fingerprint of that copy
     bool autosaveFailureShown_ = false;  // a failed copy is told once until one succeeds
 
 public:
