@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/config/recovery.h"
 #include "core/songstore/song.h"
 #include "devices/system_midi_devices.h"
 #include "ui/common/event_loop_clock.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
             restart = true;
             window.close();
         };
+        window.recoveryFolder = corvane::DefaultRecoveryFolder();
         prompts.SetParent(&window);
         window.show();
         // The song named on the command line is opened at the first start only.

@@ -17,10 +17,12 @@ class Prompts;
 // Everything the program works on, made once and handed to the windows: the song and its
 // page, the settings, the output and the player.
 struct AppParts {
-    AppParts(MidiDeviceLayer& devices, Prompts& shownPrompts, Clock& clock)
-        : prompts(shownPrompts), midiOut(devices, shownPrompts), player(song, page, midiOut, mixer, clock, patchNames) {}
+    AppParts(MidiDeviceLayer& devices, Prompts& shownPrompts, Clock& programClock)
+        : prompts(shownPrompts), clock(programClock), midiOut(devices, shownPrompts),
+          player(song, page, midiOut, mixer, programClock, patchNames) {}
 
     Prompts& prompts;
+    Clock& clock;  // the player's clock, which also times the autosave
     Song song;
     Page page;
     Settings settings;

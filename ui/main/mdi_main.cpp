@@ -121,6 +121,7 @@ mdiMain::mdiMain(AppParts& app)
     ApplySavedLook();
 
     BuildPlaylistStrip();
+    SetUpAutosave();
 }
 
 bool mdiMain::IsPlaying() const { return player_.IsPlaying(); }
@@ -285,6 +286,7 @@ bool mdiMain::WriteSong() {
     }
     // A save that wrote nothing (cancelled or failed) leaves the song marked as changed.
     if (written) {
+        RemoveRecovery();
         song_.songChanged = false;
         AddRecentFile(settings_.recentFiles, song_.MidiFile);
     }
@@ -294,7 +296,9 @@ bool mdiMain::WriteSong() {
 bool mdiMain::AskSaveChanges() {
     switch (prompts_.SaveDiscardCancel("File has been changed, save it?")) {
         case Prompts::SaveAnswer::Save: return mnuFilSave_Click();
-        case Prompts::SaveAnswer::Discard: return true;
+        case Prompts::SaveAnswer::Discard:
+            RemoveRecovery();
+            return true;
         case Prompts::SaveAnswer::Cancel: break;
     }
     return false;
@@ -303,6 +307,7 @@ bool mdiMain::AskSaveChanges() {
 void mdiMain::mnuFilNew_Click() {
     if (IsPlaying()) StopPlaying();
     if (song_.songChanged && !AskSaveChanges()) return;
+    RemoveRecovery();
     song_.NewSong();
     player_.FillScreen();
 }
@@ -320,6 +325,7 @@ void mdiMain::mnuFilOpen_Click() {
 bool mdiMain::LoadSong(const QString& folder, const QString& name) {
     if (IsPlaying()) StopPlaying();
     if (song_.songChanged && !AskSaveChanges()) return false;
+    RemoveRecovery();
     {
         BusyCursor busy;
         song_.NewSong();
@@ -398,6 +404,7 @@ void mdiMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    RemoveRecovery();
     if (help_) help_->close();
     mixerWindow_->close();
     if (pasteWindow_ != nullptr) pasteWindow_->close();
@@ -563,6 +570,7 @@ void mdiMain::StartUp(const std::vector<std::string>& told) {
     sequencer_->SelectDisplayMode(page_.displayMode);
     player_.FillScreen();
     for (const std::string& text : told) prompts_.Message(text, Prompts::Icon::Exclamation);
+    OfferRecovery();
     // A song named on the command line comes after the one open last, which stays when it fails.
     if (!startSong.empty()) OpenSongFile(startSong);
 }

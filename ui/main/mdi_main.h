@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/common/settings.h"
+#include "core/config/recovery.h"
 #include "core/page/page_layout.h"
 #include "core/playback/player.h"
 #include "ui/karaoke/frm_sequencer.h"
@@ -123,6 +125,33 @@ private:
     // Loads one song of the list as nonstop play does, and plays it to its end or a stop.
     void PlayPlaylistSong(int32_t entry);
     PlaylistStrip* playlistStrip_ = nullptr;
+
+public:
+    // Autosave and recovery of unsaved changes.
+    // The folder of the recovery copies (DefaultRecoveryFolder in the program); empty, as in a
+    // window made without it, turns autosave and recovery off. Set before StartUp.
+    std::string recoveryFolder;
+    // The autosave timer's check, every second: a copy is written once the song has been changed
+    // for a minute of the program's clock, and every minute after, but not while a song plays.
+    void AutosaveTick();
+    // Writes the changed song's copy at once; true when one was written.
+    bool WriteRecovery();
+    // Removes the copy of the current song: it was saved, or its changes were given up.
+    void RemoveRecovery();
+    // At start: offers each recovery copy newer than its song, and keeps damaged ones aside.
+    void OfferRecovery();
+    QTimer* autosaveTimer = nullptr;
+
+private:
+    void SetUpAutosave();
+    // Leaves the copy just written for the next start: nonstop play reads the next song over it.
+    void KeepRecoveryBeforeNextSong();
+    AutosaveSchedule autosave_;
+    bool recoveryReady_ = false;         // the start's offer is over: copies may be written and removed
+    bool recoveryHeld_ = false;          // a copy was written for `recoveryFor_`
+    std::string recoveryFor_;            // the song name that copy was written under
+    uint64_t recoveryWritten_ = 0;       // the fingerprint of that copy
+    bool autosaveFailureShown_ = false;  // a failed copy is told once until one succeeds
 
 public:
     // The text encoding of the song's lyrics.

@@ -230,6 +230,8 @@ void mdiMain::btnPlayList_Click() {
         if (!nonstopPlaying || !isVisible()) break;
         // Songs may have been added or removed during the countdown.
         entry = list.NextToPlay(list.playing + 1, SongFileThere);
+        // The next song is read over this one: its changes go to the recovery folder first.
+        if (entry >= 0) KeepRecoveryBeforeNextSong();
     }
     nonstopPlaying = false;
     list.playing = -1;

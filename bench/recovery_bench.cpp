@@ -1,0 +1,49 @@
+// Times the autosave copy and the start's look at the recovery folder, for a karaoke song of
+// about 60 KB and for a song of a million events: writing the copy (built, written and flushed)
+// and scanning the folder (the copy read in full to see it is sound).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "bench/generated_songs.h"
+#include "core/config/recovery.h"
+#include "core/songstore/midi_file_reader.h"
+#include "core/songstore/song.h"
+
+namespace corvane {
+namespace {
+
+void TimeSong(const char* name, const bench::Bytes& file, const std::string& folder, int runs) {
+    bench::SilentPrompts prompts;
+    Song song;
+    if (!ReadSongBytes(song, name, file.data(), file.size(), prompts)) std::exit(1);
+    song.MidiFile = std::string("/music/") + name;
+    song.MarkSongChanged();
+    std::string error;
+    const double write = bench::MedianMs(runs, [&] {
+        uint64_t written = 0;  // a fresh fingerprint, so that every run writes
+        if (!WriteRecoveryCopy(folder, song, written, error)) std::exit(1);
+    });
+    const double scan = bench::MedianMs(runs, [&] {
+        if (ScanRecoveryFolder(folder).size() != 1) std::exit(1);
+    });
+    std::printf("%-28s %8zu bytes  write copy median %8.2f ms  scan median %8.2f ms\n", name, file.size(), write, scan);
+    RemoveRecoveryCopy(folder, song.MidiFile);
+}
+
+}  // namespace
+}  // namespace corvane
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("corvane-recovery-bench-" + std::to_string(::getpid()))).string();
+    corvane::TimeSong("karaoke song", corvane::bench::KaraokeFile(), folder, runs);
+    corvane::TimeSong("1M events", corvane::bench::BigFile(), folder, runs);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,369 @@
+#include "core/config/recovery.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "core/songstore/midi_file_reader.h"
+#include "core/songstore/midi_file_writer.h"
+#include "core/songstore/song.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/smf_builder.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+test::Bytes SongBytes() {
+    using namespace test;  // NOLINT
+    return Smf(0, 96, {Track({Meta(0, 0x05, "Twin"), Ev(0, {0x90, 60, 90}), Meta(96, 0x05, "kle "),
+                              Ev(0, {0x80, 60, 0}), EndOfTrack()})});
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Sets a file's modification time to `seconds` since 1970.
+void SetTime(const fs::path& path, int64_t seconds) {
+    const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// An environment variable set (or unset) for one test, and put back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class RecoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("corvane-recovery-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "music");
+        folder_ = (root_ / "state" / "corvane" / "recovery").string();
+        const test::Bytes bytes = SongBytes();
+        songFile_ = (root_ / "music" / "song.kar").string();
+        WriteFile(songFile_, std::string(bytes.begin(), bytes.end()));
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // The song file read and then changed, as the user leaves it before a crash.
+    void LoadChanged(Song& song) {
+        test::ScriptedPrompts prompts;
+        ASSERT_TRUE(ReadSongFile(song, songFile_, prompts));
+        song.MidiFile = songFile_;
+        song.InsertEvent(SONG_LIST, song[SONG_LIST].next, 0, kLyricEvent, 0, 0, "Hey ", 0);
+        song.MarkSongChanged();
+    }
+
+    fs::path root_;
+    std::string folder_;
+    std::string songFile_;
+};
+
+TEST_F(RecoveryTest, AnyPathGivesAPlainNameInsideTheFolder) {
+    const std::string cases[] = {
+        "/home/ann/songs/row your boat.kar",
+        "/home/ann/other/row your boat.kar",
+        "../../../etc/passwd",
+        "/music/a\nb\\c*?:<>|.mid",
+        "/music/..",
+        "/music/.hidden.kar",
+        "/music/" + std::string(300, 'x') + ".kar",
+        "/music/Ünïcödé ソング.kar",
+        "/music/",
+        "",
+    };
+    const std::regex plain("[A-Za-z0-9_-][A-Za-z0-9._-]*-[0-9a-f]{16}");
+    std::set<std::string> keys;
+    for (const std::string& path : cases) {
+        const std::string key = RecoveryKey(path);
+        EXPECT_TRUE(std::regex_match(key, plain)) << key;
+        EXPECT_LE(key.size(), 60u) << key;
+        EXPECT_EQ(RecoveryKey(path), key) << "the same song always has the same copy";
+        EXPECT_EQ(fs::path(RecoveryCopyPath("/state/recovery", path)).parent_path(), "/state/recovery");
+        keys.insert(key);
+    }
+    EXPECT_EQ(keys.size(), std::size(cases)) << "songs of the same title in two folders have two copies";
+    EXPECT_EQ(RecoveryKey("/home/ann/songs/row your boat.kar").substr(0, 18), "row_your_boat.kar-");
+    EXPECT_EQ(RecoveryKey("").substr(0, 9), "untitled-");
+}
+
+TEST_F(RecoveryTest, ACopyComesBackAsTheChangedSongAndLeavesTheSongFileAlone) {
+    Song song;
+    LoadChanged(song);
+    SetTime(songFile_, 1'000'000'000);
+    const std::string before = Read(songFile_);
+    const std::vector<uint8_t> expected = BuildSongFile(song);
+
+    uint64_t written = 0;
+    std::string error;
+    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error)) << error;
+    EXPECT_NE(written, 0u);
+    EXPECT_TRUE(song.songChanged) << "the copy is no save";
+    EXPECT_EQ(song.MidiFile, songFile_);
+    EXPECT_EQ(Read(songFile_), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(songFile_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'000'000'000) << "the song file is not even touched";
+    EXPECT_EQ(fs::status(folder_).permissions() & fs::perms::all, fs::perms::owner_all);
+    const std::string copy = RecoveryCopyPath(folder_, songFile_);
+    EXPECT_EQ(Read(copy), std::string(expected.begin(), expected.end()));
+
+    // The same song is not written again; a further change is.
+    const uint64_t first = written;
+    SetTime(copy, 1'000'000'100);
+    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'000'000'100);
+    song.InsertEvent(SONG_LIST, song[SONG_LIST].next, 0, kLyricEvent, 0, 0, "Ho ", 0);
+    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
+    EXPECT_NE(written, first);
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_GT(st.st_mtim.tv_sec, 1'000'000'100);
+
+    const std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0].damaged) << found[0].problem;
+    EXPECT_EQ(found[0].songPath, songFile_);
+    EXPECT_EQ(found[0].copyPath, copy);
+    EXPECT_TRUE(RecoveryIsNewer(found[0]));
+
+    Song recovered;
+    recovered.MidiFile = "/somewhere/else.kar";
+    ASSERT_TRUE(ReadRecoveryCopy(recovered, found[0], error)) << error;
+    EXPECT_EQ(recovered.MidiFile, songFile_) << "under the song's own name";
+    EXPECT_TRUE(recovered.songChanged) << "so that leaving it asks to save";
+    EXPECT_EQ(BuildSongFile(recovered), BuildSongFile(song));
+
+    RemoveRecoveryCopy(folder_, songFile_);
+    EXPECT_TRUE(fs::is_empty(folder_));
+    EXPECT_EQ(Read(songFile_), before);
+}
+
+TEST_F(RecoveryTest, ThePathIsKeptByteForByteAndAnUnnamedSongHasItsOwnCopy) {
+    const std::string odd = (root_ / "music" / "line\nbreak ../*.kar").string();
+    for (const std::string& name : {odd, std::string()}) {
+        Song song;
+        LoadChanged(song);
+        song.MidiFile = name;
+        uint64_t written = 0;
+        std::string error;
+        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error)) << error;
+    }
+    std::vector<std::string> names;
+    for (const RecoveryEntry& entry : ScanRecoveryFolder(folder_)) {
+        EXPECT_FALSE(entry.damaged) << entry.problem;
+        EXPECT_TRUE(RecoveryIsNewer(entry)) << "no file of its own to be older than";
+        names.push_back(entry.songPath);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"", odd}));
+    EXPECT_FALSE(fs::exists(odd)) << "no copy is written where the song's name points";
+}
+
+TEST_F(RecoveryTest, ACopyIsNewerOnlyThanASongSavedBeforeIt) {
+    Song song;
+    LoadChanged(song);
+    uint64_t written = 0;
+    std::string error;
+    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
+    const std::string copy = RecoveryCopyPath(folder_, songFile_);
+    SetTime(copy, 2'000'000'000);
+    struct Case {
+        int64_t songSaved;  // 0: the song file is gone
+        bool offered;
+    };
+    const Case cases[] = {{1'999'999'999, true}, {2'000'000'000, false}, {2'000'000'001, false}, {0, true}};
+    for (const Case& c : cases) {
+        if (c.songSaved == 0) {
+            fs::remove(songFile_);
+        } else {
+            SetTime(songFile_, c.songSaved);
+        }
+        const std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(RecoveryIsNewer(found[0]), c.offered) << c.songSaved;
+    }
+}
+
+TEST_F(RecoveryTest, ADamagedCopyIsKeptAsideAndNeverOffered) {
+    Song song;
+    LoadChanged(song);
+    const test::Bytes good = SongBytes();
+    const std::string truncated(good.begin(), good.begin() + static_cast<long>(good.size()) - 6);
+    struct Case {
+        const char* what;
+        std::optional<std::string> copy;    // none: the good copy stays
+        std::optional<std::string> origin;  // none: removed
+    };
+    const Case cases[] = {
+        {"not a song", std::string("this is no MIDI file"), std::nullopt},
+        {"cut short", truncated, std::nullopt},
+        {"empty", std::string(), std::nullopt},
+        {"its origin file is gone", std::nullopt, std::nullopt},
+        {"its origin file is foreign", std::nullopt, std::string("/music/song.kar")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        uint64_t written = 0;
+        std::string error;
+        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
+        const std::string copy = RecoveryCopyPath(folder_, songFile_);
+        const std::string origin = RecoveryOriginPath(folder_, songFile_);
+        if (c.copy) WriteFile(copy, *c.copy);
+        if (c.origin) {
+            WriteFile(origin, *c.origin);
+        } else if (!c.copy) {
+            fs::remove(origin);
+        }
+        const std::string damagedBytes = Read(copy);
+
+        std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(found[0].damaged);
+        EXPECT_FALSE(found[0].problem.empty());
+        std::string keptAs;
+        ASSERT_TRUE(KeepRecoveryAside(found[0], keptAs, error)) << error;
+        EXPECT_EQ(keptAs, copy + ".damaged");
+        EXPECT_EQ(Read(keptAs), damagedBytes) << "kept as it was";
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_TRUE(ScanRecoveryFolder(folder_).empty()) << "not offered again";
+
+        // A second damaged copy of the same song does not take the first one's place.
+        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written = 0, error));
+        WriteFile(copy, "still no MIDI file");
+        found = ScanRecoveryFolder(folder_);
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_TRUE(KeepRecoveryAside(found[0], keptAs, error));
+        EXPECT_EQ(keptAs, copy + ".damaged-2");
+        EXPECT_EQ(Read(copy + ".damaged"), damagedBytes);
+    }
+}
+
+TEST_F(RecoveryTest, AnOriginFileWithoutItsCopyIsClearedAway) {
+    Song song;
+    LoadChanged(song);
+    uint64_t written = 0;
+    std::string error;
+    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
+    fs::remove(RecoveryCopyPath(folder_, songFile_));
+    EXPECT_TRUE(ScanRecoveryFolder(folder_).empty());
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(RecoveryTest, AFolderThatCannotBeMadeIsToldAndNothingElseIsWritten) {
+    WriteFile(root_ / "state", "a file where the folder would be");
+    Song song;
+    LoadChanged(song);
+    uint64_t written = 0;
+    std::string error;
+    EXPECT_FALSE(WriteRecoveryCopy(folder_, song, written, error));
+    EXPECT_NE(error.find(folder_), std::string::npos) << error;
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(ScanRecoveryFolder(folder_).empty());
+}
+
+TEST_F(RecoveryTest, TheFolderFollowsTheStateHomeOrTheHome) {
+    struct Case {
+        const char* stateHome;
+        const char* home;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/x/state", "/home/ann", "/x/state/corvane/recovery"},
+        {"/x/state/", "/home/ann", "/x/state/corvane/recovery"},
+        {"relative/state", "/home/ann", "/home/ann/.local/state/corvane/recovery"},
+        {nullptr, "/home/ann", "/home/ann/.local/state/corvane/recovery"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv state("XDG_STATE_HOME", c.stateHome);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(DefaultRecoveryFolder(), c.folder) << (c.stateHome ? c.stateHome : "-");
+    }
+}
+
+TEST_F(RecoveryTest, TheQuestionNamesTheSongAndTheTime) {
+    ScopedEnv zone("TZ", "UTC");
+    ::tzset();
+    RecoveryEntry entry;
+    entry.songPath = "/music/song.kar";
+    entry.savedAt = int64_t{1'797'150'000} * 1'000'000'000 + 999;
+    EXPECT_EQ(RecoveryQuestion(entry), "Recover the unsaved changes to /music/song.kar from 2026-12-13 08:20?");
+    entry.songPath.clear();
+    EXPECT_EQ(RecoveryQuestion(entry), "Recover the unsaved changes to an unnamed song from 2026-12-13 08:20?");
+}
+
+TEST(AutosaveSchedule, ACopyIsDueAMinuteAfterTheChangeAndEveryMinuteAfter) {
+    struct Step {
+        uint32_t now;
+        bool changed;
+        bool due;
+        bool written;  // the copy is written when due
+    };
+    const uint32_t nearWrap = 0xFFFFFFFFu - 30000;
+    const Step steps[] = {
+        {0, false, false, false},
+        {1000, true, false, false},  // the change is seen
+        {60999, true, false, false},
+        {61000, true, true, true},
+        {62000, true, false, false},
+        {121000, true, true, false},  // still due until written
+        {125000, true, true, true},
+        {130000, false, false, false},  // saved: the count starts again at the next change
+        {150000, true, false, false},
+        {209999, true, false, false},
+        {210000, true, true, true},
+        {nearWrap, false, false, false},
+        {nearWrap + 1, true, false, false},
+        {nearWrap + 60000, true, false, false},  // the clock wrapped
+        {nearWrap + 60001, true, true, true},
+    };
+    AutosaveSchedule schedule;
+    for (const Step& s : steps) {
+        EXPECT_EQ(schedule.Due(s.now, s.changed), s.due) << s.now;
+        if (s.written) schedule.Written(s.now);
+    }
+}
+
+}  // namespace
+}  // namespace corvane

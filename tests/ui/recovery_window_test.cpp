@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include "core/config/recovery.h"
+#include "core/songstore/midi_file_reader.h"
+#include "core/songstore/midi_file_writer.h"
+#include "core/songstore/song.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/modal.h"
+#include "tests/support/recording_midi_device.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/smf_builder.h"
+#include "ui/karaoke/frm_sequencer.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/configuration_files.h"
+#include "ui/main/mdi_main.h"
+#include "ui/playlist/playlist_strip.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two notes from `key` up, a quarter second each, with a word on the first.
+test::Bytes Tune(uint8_t key) {
+    using namespace test;  // NOLINT
+    const auto next = static_cast<uint8_t>(key + 1);
+    return Smf(0, 96, {Track({Meta(0, 0x05, "Row "), Ev(0, {0x90, key, 90}), Ev(48, {0x80, key, 0}),
+                              Ev(0, {0x90, next, 90}), Ev(48, {0x80, next, 0}), EndOfTrack()})});
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void SetTime(const fs::path& path, int64_t seconds) {
+    const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// One run of the program with its own recovery folder. Ending the run without closing the window
+// stands for a crash: nothing of the closing runs.
+struct ProgramRun {
+    test::ScriptedPrompts prompts;
+    RecordingDeviceLayer devices;
+    test::FakeClock clock;
+    AppParts app{devices, prompts, clock};
+    std::unique_ptr<mdiMain> window;
+
+    ProgramRun(const fs::path& root, std::deque<bool> answers = {}) {
+        prompts.answers = std::move(answers);
+        devices.names = {"Port A"};
+        app.settings.programFolder = (root / "program").string() + "/";
+        const std::vector<std::string> told = LoadConfiguration(app, (root / "music").string() + "/");
+        window = std::make_unique<mdiMain>(app);
+        window->recoveryFolder = (root / "state" / "recovery").string();
+        window->show();
+        window->StartUp(told);
+    }
+    ~ProgramRun() {
+        app.song.songChanged = false;
+        window.reset();
+    }
+    // A change the user makes: Edit > "Convert to GM".
+    void Change() {
+        window->mnuEditGM_Click();
+        ASSERT_TRUE(app.song.songChanged);
+    }
+    // The program's clock moves on by `ms` and the autosave timer looks.
+    void After(uint32_t ms) {
+        clock.now += ms;
+        window->AutosaveTick();
+    }
+};
+
+class RecoveryWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("corvane-recovery-ui-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "program");
+        fs::create_directories(root_ / "music");
+        for (const auto& [name, key] : {std::pair{"one.kar", 60}, std::pair{"two.kar", 72}}) {
+            const test::Bytes bytes = Tune(static_cast<uint8_t>(key));
+            std::ofstream(root_ / "music" / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        one_ = (root_ / "music" / "one.kar").string();
+        two_ = (root_ / "music" / "two.kar").string();
+        folder_ = (root_ / "state" / "recovery").string();
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string Copy(const std::string& song) const { return RecoveryCopyPath(folder_, song); }
+    // The song a copy holds, as a save would write it.
+    static std::vector<uint8_t> SongIn(const std::string& copy) {
+        Song song;
+        test::ScriptedPrompts quiet;
+        EXPECT_TRUE(ReadSongFile(song, copy, quiet)) << copy;
+        return BuildSongFile(song);
+    }
+    void Load(ProgramRun& run, const std::string& name) {
+        ASSERT_TRUE(run.window->LoadSong(QString::fromStdString((root_ / "music").string()), QString::fromStdString(name)));
+    }
+    // A crash after a change to one.kar that the autosave copied.
+    void CrashWithACopyOfOne() {
+        ProgramRun run(root_);
+        Load(run, "one.kar");
+        run.Change();
+        run.After(0);
+        run.After(AutosaveSchedule::kIntervalMs);
+        ASSERT_TRUE(fs::exists(Copy(one_)));
+        changed_ = BuildSongFile(run.app.song);
+        SetTime(one_, 1'000'000'000);  // saved long before the copy
+    }
+
+    fs::path root_;
+    std::string one_, two_, folder_;
+    std::vector<uint8_t> changed_;
+};
+
+TEST_F(RecoveryWindowTest, TheCopyIsWrittenAMinuteAfterAChangeAndRemovedWhenTheChangeIsSavedOrGivenUp) {
+    ProgramRun run(root_);
+    Load(run, "one.kar");
+    const std::string saved = Read(one_);
+
+    // Nothing changed: nothing is copied, however long the song stays open.
+    run.After(AutosaveSchedule::kIntervalMs * 3);
+    EXPECT_FALSE(fs::exists(folder_));
+
+    run.Change();
+    run.After(0);
+    run.After(AutosaveSchedule::kIntervalMs - 1);
+    EXPECT_FALSE(fs::exists(Copy(one_))) << "not before a minute has passed";
+    run.After(1);
+    ASSERT_TRUE(fs::exists(Copy(one_)));
+    EXPECT_EQ(SongIn(Copy(one_)), BuildSongFile(run.app.song)) << "the copy holds the changed song";
+    EXPECT_EQ(Read(one_), saved) << "the user's file is never written by the autosave";
+    EXPECT_TRUE(run.app.song.songChanged) << "the copy is no save";
+    EXPECT_TRUE(run.prompts.questions.empty());
+
+    // A further change is in the next copy, a minute later.
+    run.window->mnuEditType0_Click();
+    const std::vector<uint8_t> before = SongIn(Copy(one_));
+    run.After(AutosaveSchedule::kIntervalMs / 2);
+    EXPECT_EQ(SongIn(Copy(one_)), before);
+    run.After(AutosaveSchedule::kIntervalMs / 2);
+    EXPECT_EQ(SongIn(Copy(one_)), BuildSongFile(run.app.song));
+
+    // File > Save writes the song and the copy goes.
+    run.prompts.answers = {true};  // overwrite
+    ASSERT_TRUE(run.window->mnuFilSave_Click());
+    EXPECT_FALSE(fs::exists(Copy(one_)));
+    EXPECT_FALSE(run.app.song.songChanged);
+    run.After(AutosaveSchedule::kIntervalMs * 2);
+    EXPECT_TRUE(fs::is_empty(folder_)) << "a saved song is not copied";
+
+    // Each way of leaving a changed song, by the answer to the save question.
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+        Prompts::SaveAnswer answer;
+        bool copyStays;
+    };
+    const Case cases[] = {
+        {"New, discarded", [&run] { run.window->mnuFilNew_Click(); }, Prompts::SaveAnswer::Discard, false},
+        {"New, cancelled", [&run] { run.window->mnuFilNew_Click(); }, Prompts::SaveAnswer::Cancel, true},
+        {"another song loaded", [&] { Load(run, "two.kar"); }, Prompts::SaveAnswer::Discard, false},
+        {"closed, cancelled", [&run] { run.window->close(); }, Prompts::SaveAnswer::Cancel, true},
+        {"closed, discarded", [&run] { run.window->close(); }, Prompts::SaveAnswer::Discard, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!run.window->isVisible()) run.window->show();
+        Load(run, "one.kar");
+        run.Change();
+        run.After(0);
+        run.After(AutosaveSchedule::kIntervalMs);
+        ASSERT_TRUE(fs::exists(Copy(one_)));
+        run.prompts.saveAnswers = {c.answer};
+        c.leave();
+        EXPECT_EQ(fs::exists(Copy(one_)), c.copyStays);
+        EXPECT_FALSE(fs::exists(Copy(two_)));
+        if (c.copyStays) run.prompts.saveAnswers = {Prompts::SaveAnswer::Discard};
+    }
+}
+
+TEST_F(RecoveryWindowTest, ACopyThatCannotBeWrittenIsToldOnceAndTheSongStaysChanged) {
+    std::ofstream(root_ / "state") << "a file where the folder would be";
+    ProgramRun run(root_);
+    Load(run, "one.kar");
+    run.Change();
+    run.After(0);
+    for (int minute = 0; minute < 3; ++minute) run.After(AutosaveSchedule::kIntervalMs);
+    ASSERT_EQ(run.prompts.messages.size(), 1u) << "not every minute";
+    EXPECT_EQ(run.prompts.messages[0].rfind("The unsaved changes could not be copied for recovery. Could not make the folder " +
+                                                folder_,
+                                            0),
+              0u)
+        << run.prompts.messages[0];
+    EXPECT_TRUE(run.app.song.songChanged);
+}
+
+TEST_F(RecoveryWindowTest, NoCopyIsWrittenWhileASongPlaysButAtOnceWhenItStops) {
+    ProgramRun run(root_);
+    Load(run, "one.kar");
+    run.Change();
+    run.After(0);
+    bool copiedWhilePlaying = false;
+    int ticksWhilePlaying = 0;
+    run.clock.onSleep = [&](uint32_t) {
+        if (run.app.player.IsPlaying()) ++ticksWhilePlaying;
+        // The autosave timer fires while the song plays, a minute after the change.
+        if (run.clock.now < AutosaveSchedule::kIntervalMs) run.clock.now = AutosaveSchedule::kIntervalMs;
+        run.window->AutosaveTick();
+        copiedWhilePlaying = copiedWhilePlaying || fs::exists(Copy(one_));
+    };
+    run.window->sequencer()->btnPlay->click();
+    run.clock.onSleep = nullptr;
+    EXPECT_FALSE(run.app.player.IsPlaying());
+    EXPECT_GT(ticksWhilePlaying, 0);
+    EXPECT_FALSE(copiedWhilePlaying);
+    run.After(1);
+    EXPECT_TRUE(fs::exists(Copy(one_))) << "the copy that was due is written once the song stops";
+}
+
+TEST_F(RecoveryWindowTest, NonstopPlayCopiesAChangedSongBeforeTheNextOneIsReadOverIt) {
+    ProgramRun run(root_);
+    run.app.settings.songDelay = 0;
+    run.app.settings.stopBetweenSongs = false;
+    run.window->mnuWindowPLaylist_Click();
+    PlaylistStrip& strip = *run.window->playlistStrip();
+    strip.list.Clear();
+    for (const char* name : {"one.kar", "two.kar"}) {
+        const auto found = strip.File1->findItems(QString(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        strip.File1->setCurrentItem(found.first());
+        strip.btnAdd->click();
+    }
+    // A change while the first song plays; the copy is there when the second one starts.
+    bool copiedBeforeTwo = false;
+    run.clock.onSleep = [&](uint32_t) {
+        if (run.app.song.MidiFile == one_ && !run.app.song.songChanged) run.app.song.MarkSongChanged();
+        if (run.app.song.MidiFile == two_) copiedBeforeTwo = copiedBeforeTwo || fs::exists(Copy(one_));
+    };
+    strip.File2->setCurrentRow(-1);
+    strip.btnPlayList->click();
+    run.clock.onSleep = nullptr;
+    EXPECT_EQ(run.app.song.MidiFile, two_);
+    EXPECT_TRUE(copiedBeforeTwo);
+    const std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].songPath, one_);
+
+    // Leaving the second song, unchanged, leaves the first one's copy for the next start.
+    run.window->close();
+    EXPECT_TRUE(fs::exists(Copy(one_)));
+}
+
+TEST_F(RecoveryWindowTest, AfterACrashTheCopyIsOfferedAndYesBringsTheChangesBackUnderTheSongsName) {
+    CrashWithACopyOfOne();
+    const std::string saved = Read(one_);
+    const std::vector<RecoveryEntry> copies = ScanRecoveryFolder(folder_);
+    ASSERT_EQ(copies.size(), 1u);
+
+    ProgramRun run(root_, {true});
+    EXPECT_EQ(run.prompts.questions, (std::vector<std::string>{RecoveryQuestion(copies[0])}));
+    EXPECT_EQ(run.prompts.questions[0].rfind("Recover the unsaved changes to " + one_ + " from ", 0), 0u);
+    EXPECT_TRUE(run.prompts.messages.empty());
+    EXPECT_EQ(run.app.song.MidiFile, one_);
+    EXPECT_TRUE(run.app.song.songChanged);
+    EXPECT_EQ(BuildSongFile(run.app.song), changed_);
+    EXPECT_EQ(run.window->windowTitle(), "Corvane - one.kar");
+    EXPECT_EQ(Read(one_), saved) << "recovering writes nothing over the song";
+    EXPECT_TRUE(fs::exists(Copy(one_))) << "the copy stays until the changes are saved";
+
+    // Leaving it asks to save; Save writes the recovered song to its own file and the copy goes.
+    run.prompts.saveAnswers = {Prompts::SaveAnswer::Save};
+    run.prompts.answers = {true};  // overwrite
+    run.window->close();
+    EXPECT_EQ(run.prompts.questions.back(), "File " + one_ + " already exists, overwrite?");
+    EXPECT_EQ(Read(one_), std::string(changed_.begin(), changed_.end()));
+    EXPECT_FALSE(fs::exists(Copy(one_)));
+}
+
+TEST_F(RecoveryWindowTest, NoDeletesTheCopyAndKeepsTheSongAsItWasSaved) {
+    CrashWithACopyOfOne();
+    {
+        ProgramRun run(root_, {false});
+        ASSERT_EQ(run.prompts.questions.size(), 1u);
+        EXPECT_FALSE(run.app.song.songChanged);
+        EXPECT_FALSE(fs::exists(Copy(one_)));
+        EXPECT_TRUE(fs::is_empty(folder_));
+    }
+    ProgramRun again(root_);
+    EXPECT_TRUE(again.prompts.questions.empty()) << "asked once only";
+}
+
+TEST_F(RecoveryWindowTest, ACopyOlderThanItsSongIsNotOfferedAndAnUnnamedSongsCopyIs) {
+    CrashWithACopyOfOne();
+    SetTime(Copy(one_), 900'000'000);  // the song was saved after the copy
+    {
+        ProgramRun run(root_);
+        ASSERT_TRUE(run.window->LoadSong(QString::fromStdString((root_ / "music").string()), "two.kar"));
+        run.Change();
+        run.app.song.MidiFile.clear();  // as a song whose file could not be read
+        run.After(0);
+        run.After(AutosaveSchedule::kIntervalMs);
+        EXPECT_TRUE(fs::exists(Copy("")));
+    }
+    ProgramRun run(root_, {true});
+    EXPECT_EQ(run.prompts.questions.size(), 1u);
+    ASSERT_FALSE(run.prompts.questions.empty());
+    EXPECT_EQ(run.prompts.questions[0].rfind("Recover the unsaved changes to an unnamed song from ", 0), 0u);
+    EXPECT_EQ(run.app.song.MidiFile, "");
+    EXPECT_TRUE(run.app.song.songChanged);
+    EXPECT_EQ(run.window->windowTitle(), "Corvane");
+    EXPECT_TRUE(fs::exists(Copy(one_))) << "an older copy is not offered, and not deleted unasked";
+}
+
+TEST_F(RecoveryWindowTest, ADamagedCopyIsKeptAsideAndReported) {
+    CrashWithACopyOfOne();
+    std::ofstream(Copy(one_), std::ios::binary | std::ios::trunc) << "MThd broken";
+    {
+        ProgramRun run(root_);
+        EXPECT_TRUE(run.prompts.questions.empty()) << "nothing to offer";
+        ASSERT_EQ(run.prompts.messages.size(), 1u);
+        EXPECT_EQ(run.prompts.messages[0].rfind("A recovery copy could not be read and is kept as " + Copy(one_) + ".damaged. ", 0),
+                  0u)
+            << run.prompts.messages[0];
+        EXPECT_EQ(Read(Copy(one_) + ".damaged"), "MThd broken");
+        EXPECT_FALSE(fs::exists(Copy(one_)));
+    }
+    ProgramRun again(root_);
+    EXPECT_TRUE(again.prompts.messages.empty()) << "reported once";
+    EXPECT_TRUE(fs::exists(Copy(one_) + ".damaged"));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,118 @@
+// The main window's autosave and recovery: a copy of the changed song every minute in the
+// recovery folder, removed when the changes are saved or given up, and offered at the next start.
+#include <QTimer>
+#include <string>
+
+#include "core/common/file_helpers.h"
+#include "core/common/prompts.h"
+#include "core/config/recovery.h"
+#include "core/playback/clock.h"
+#include "core/songstore/song.h"
+#include "ui/main/app_parts.h"
+#include "ui/main/mdi_main.h"
+
+namespace corvane {
+
+void mdiMain::SetUpAutosave() {
+    // A cheap look every second; the program's clock decides when a copy is due.
+    autosaveTimer = new QTimer(this);
+    autosaveTimer->setObjectName("autosaveTimer");
+    autosaveTimer->setInterval(1000);
+    connect(autosaveTimer, &QTimer::timeout, this, [this] { AutosaveTick(); });
+    autosaveTimer->start();
+}
+
+void mdiMain::AutosaveTick() {
+    if (!recoveryReady_ || recoveryFolder.empty()) return;
+    if (!autosave_.Due(app_.clock.Now(), song_.songChanged)) return;
+    // Writing and flushing a file could hold up a note: the copy waits for the song to stop.
+    if (IsPlaying()) return;
+    WriteRecovery();
+}
+
+bool mdiMain::WriteRecovery() {
+    autosave_.Written(app_.clock.Now());
+    if (!recoveryReady_ || recoveryFolder.empty() || !song_.songChanged) return false;
+    std::string error;
+    if (!WriteRecoveryCopy(recoveryFolder, song_, recoveryWritten_, error)) {
+        if (!autosaveFailureShown_) {
+            prompts_.Message("The unsaved changes could not be copied for recovery. " + error,
+                             Prompts::Icon::Exclamation);
+        }
+        autosaveFailureShown_ = true;
+        return false;
+    }
+    autosaveFailureShown_ = false;
+    // A song that took another name leaves no copy under its old one.
+    if (recoveryHeld_ && recoveryFor_ != song_.MidiFile) RemoveRecoveryCopy(recoveryFolder, recoveryFor_);
+    recoveryHeld_ = true;
+    recoveryFor_ = song_.MidiFile;
+    return true;
+}
+
+void mdiMain::RemoveRecovery() {
+    if (!recoveryReady_ || recoveryFolder.empty()) return;
+    // Only the copy of changes being saved or given up: a copy that nonstop play left from an
+    // earlier visit to this song stays for the next start.
+    if (song_.songChanged) RemoveRecoveryCopy(recoveryFolder, song_.MidiFile);
+    if (recoveryHeld_) RemoveRecoveryCopy(recoveryFolder, recoveryFor_);
+    recoveryHeld_ = false;
+    recoveryWritten_ = 0;
+    autosave_.Reset();
+}
+
+void mdiMain::KeepRecoveryBeforeNextSong() {
+    if (!song_.songChanged) return;
+    WriteRecovery();
+    // The copy now belongs to a song that is no longer open: nothing done to the next song
+    // removes it, and it is offered at the next start.
+    recoveryHeld_ = false;
+    recoveryWritten_ = 0;
+    autosave_.Reset();
+}
+
+void mdiMain::OfferRecovery() {
+    if (recoveryFolder.empty()) {
+        recoveryReady_ = true;
+        return;
+    }
+    bool recovered = false;
+    bool songRead = false;
+    for (const RecoveryEntry& entry : ScanRecoveryFolder(recoveryFolder)) {
+        std::string problem = entry.problem;
+        if (!entry.damaged) {
+            // One song is open at a time; the copies of other songs wait for the next start. A copy
+            // older than its song's file stays until that song is next opened and left.
+            if (recovered || !RecoveryIsNewer(entry)) continue;
+            if (!prompts_.YesNo(RecoveryQuestion(entry))) {
+                RemoveRecoveryEntry(entry);
+                continue;
+            }
+            songRead = true;
+            if (ReadRecoveryCopy(song_, entry, problem)) {
+                recovered = true;
+                recoveryHeld_ = true;
+                recoveryFor_ = song_.MidiFile;
+                setWindowTitle(song_.MidiFile.empty() ? QString("Corvane")
+                                                      : QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile)));
+                continue;
+            }
+        }
+        // A copy that cannot be read is never thrown away: it is renamed, so that it is not
+        // offered again, and the user is told where it is.
+        std::string keptAs;
+        std::string error;
+        if (KeepRecoveryAside(entry, keptAs, error)) {
+            prompts_.Message("A recovery copy could not be read and is kept as " + keptAs + ". " + problem,
+                             Prompts::Icon::Exclamation);
+        } else {
+            prompts_.Message("A recovery copy could not be read. " + problem + " " + error, Prompts::Icon::Exclamation);
+        }
+    }
+    if (songRead) player_.FillScreen();
+    // From here on copies are written and removed; not before, so that loading the song open
+    // last could not remove the copy about to be offered.
+    recoveryReady_ = true;
+}
+
+}  // namespace corvane
