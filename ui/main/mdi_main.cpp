@@ -163,6 +163,7 @@ void mdiMain::BuildMenus() {
     mnuFilOpenText = item(mnuFilE, "mnuFilOpenText", "Open textfile...", [this] { mnuFilOpenText_Click(); });
     mnuFilSaveText = item(mnuFilE, "mnuFilSaveText", "Save textfile...", [this] { mnuFilSaveText_Click(); });
     item(mnuFilE, "mnuFilExportLrc", "Export LRC...", [this] { mnuFilExportLrc_Click(); });
+    item(mnuFilE, "mnuFilExportAudio", "Export audio (WAV)...", [this] { mnuFilExportAudio_Click(); });
     separator(mnuFilE, "mnuSep3");
     item(mnuFilE, "mnuFilExit", "Exit", [this] { close(); });
 
@@ -312,14 +313,14 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
     if (song_.songChanged && !AskSaveChanges()) return false;
     {
         BusyCursor busy;
-        song_.NewSong();
         const std::string f = folder.toStdString();
         const std::string separator = f.empty() || f.back() != '/' ? "/" : "";
-        song_.MidiFile = f + separator + name.trimmed().toStdString();
         settings_.MidiDir = f + separator;
         // A file that could not be read leaves an empty song without a name, so that Save asks
-        // for one instead of writing over that file.
-        if (!ReadSongFile(song_, song_.MidiFile, prompts_)) song_.NewSong();
+        // for one instead of writing over that file; a cancelled load keeps the song there was.
+        if (ReadSongShowingProgress(f + separator + name.trimmed().toStdString()) == LoadOutcome::Cancelled) {
+            return false;
+        }
         player_.FillScreen();
     }
     setWindowTitle(song_.MidiFile.empty() ? QString("Corvane")
