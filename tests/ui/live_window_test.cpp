@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/songstore/midi_file_reader.h"
 #include "core/songstore/midi_file_writer.h"
 #include "devices/fluid_synth_device.h"
 #include "tests/support/fake_clock.h"
@@ -16,6 +17,7 @@
 #include "tests/support/recording_midi_device.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/song_view.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/karaoke/frm_sequencer.h"
 #include "ui/main/app_parts.h"
@@ -181,6 +183,38 @@ TEST_F(LiveWindowTest, ACancelledLoadKeepsTheSongThatWasThere) {
     EXPECT_EQ(window_->windowTitle(), "Corvane - big.mid");
     EXPECT_EQ(app_.song.header().division, 480);
     EXPECT_EQ(app_.song[app_.song[SONG_LIST].next].status, 0x90);
+}
+
+TEST_F(LiveWindowTest, ALoadedSongIsRecordForRecordTheSongTheFileReads) {
+    using namespace test;  // NOLINT
+    // A lone note-off (dropped, so its record is free again), a note without its end (closed),
+    // a track name, a time signature and lyrics with line marks.
+    WriteFile(folder_ / "odd.mid",
+              Smf(1, 120,
+                  {Track({Meta(0, 0x58, Bytes{3, 2, 24, 8}), Meta(0, 0x51, Be(600000, 3)), EndOfTrack()}),
+                   Track({Meta(0, 0x03, "Voice"), Ev(0, {0x81, 50, 0}), Meta(0, 0x05, "/Hel"), Ev(0, {0x91, 60, 80}),
+                          Meta(60, 0x05, "lo\\"), Ev(60, {0x91, 64, 80}), EndOfTrack()})}));
+    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "song.kar"));
+    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "odd.mid"));
+
+    Song direct;
+    direct.MidiFile = (folder_ / "odd.mid").string();
+    ASSERT_TRUE(ReadSongFile(direct, direct.MidiFile, prompts_));
+    Song& song = app_.song;
+    EXPECT_EQ(Events(song), Events(direct));
+    EXPECT_EQ(Events(song, FREE_LIST), Events(direct, FREE_LIST));
+    EXPECT_EQ(song.header().beatsPerBar, 3);
+    EXPECT_EQ(song.header().tempoBpm, direct.header().tempoBpm);
+    EXPECT_EQ(song.trackNames, direct.trackNames);
+    EXPECT_EQ(song.trackCount, 2);
+    EXPECT_EQ(song.textEncoding, direct.textEncoding);
+    EXPECT_EQ(song.MidiFile, direct.MidiFile);
+    EXPECT_FALSE(song.songChanged);
+    EXPECT_GT(app_.page.labelsUsed, 0) << "the page shows the new song";
+    // The next record made is the same one in both.
+    EXPECT_EQ(song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0xB0, 7, 100, {}, 0),
+              direct.InsertEvent(SONG_LIST, SONG_LIST, 0, 0xB0, 7, 100, {}, 0));
+    EXPECT_EQ(song.HighestIndex(), direct.HighestIndex());
 }
 
 class ExportAudioTest : public LiveWindowTest {

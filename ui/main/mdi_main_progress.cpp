@@ -1,6 +1,7 @@
 // Long work with a progress bar and Cancel: loading a big song file and File > "Export audio (WAV)...".
 #include <QProgressDialog>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -52,15 +53,37 @@ std::string TrimmedName(const std::string& s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// Puts the song read into `read` in place of `song`, which has just started a new song: the
+// records keep their numbers, and the song keeps what a new song keeps (the windows' hooks,
+// the clipboard).
+void TakeReadSong(Song& song, Song& read) {
+    for (int32_t r = kLastHead + 1; r <= read.HighestIndex(); ++r) {
+        // A new song's pool hands out its records in order, so each lands on its own number.
+        if (song.NewEvent(0, 0, 0, 0, {}, 0) != r) throw std::logic_error("a new song's records are not in order");
+        song[r] = std::move(read[r]);
+    }
+    for (int32_t head = 1; head <= kLastHead; ++head) song[head] = read[head];
+    song.header() = read.header();
+    song.fileFormat = read.fileFormat;
+    song.trackCount = read.trackCount;
+    song.trackNames = std::move(read.trackNames);
+    song.currentTrack = read.currentTrack;
+    song.runningStatus = read.runningStatus;
+    song.textEncoding = read.textEncoding;
+    song.MidiFile = read.MidiFile;
+    song.songChanged = false;
+}
+
 }  // namespace
 
 mdiMain::LoadOutcome mdiMain::ReadSongShowingProgress(const std::string& path) {
-    // The file is read beside the song, so that a cancelled load leaves the song as it was.
-    // The values a new song keeps from the last one go along.
+    // The file is read beside the song, so that a cancelled load leaves the song as it was,
+    // with the values of the song that reading goes by.
     Song incoming;
     incoming.lyricEventType = song_.lyricEventType;
     incoming.runningStatus = song_.runningStatus;
     incoming.chosenTextEncodings = song_.chosenTextEncodings;
+    incoming.chosenTextEncodings.erase("");
     incoming.MidiFile = path;
     bool read = false;
     {
@@ -70,13 +93,7 @@ mdiMain::LoadOutcome mdiMain::ReadSongShowingProgress(const std::string& path) {
     }
     song_.NewSong();
     if (!read) return LoadOutcome::Failed;
-    SongHooks hooks = std::move(song_.hooks);
-    const int16_t clipboardBars = song_.clipboardBars;
-    const int16_t undoTempo = song_.undoTempo;
-    song_ = std::move(incoming);
-    song_.hooks = std::move(hooks);
-    song_.clipboardBars = clipboardBars;
-    song_.undoTempo = undoTempo;
+    TakeReadSong(song_, incoming);
     if (song_.hooks.layoutPage) song_.hooks.layoutPage();
     return LoadOutcome::Loaded;
 }
