@@ -363,10 +363,10 @@ TEST(MidiFileReader, TellsItsProgressAndStopsWhenCalledOff) {
     const size_t records = Events(song).size();
 
     // Called off at the start, in the middle, or as the reading ends: nothing is kept or said.
+    int laidOut = 0;
+    song.hooks.layoutPage = [&laidOut] { ++laidOut; };
     for (const size_t stopAt : {size_t{1}, told.size() / 2, told.size()}) {
         size_t calls = 0;
-        int laidOut = 0;
-        song.hooks.layoutPage = [&laidOut] { ++laidOut; };
         EXPECT_FALSE(ReadSongFile(song, path, prompts, [&](double) { return ++calls < stopAt; })) << stopAt;
         EXPECT_EQ(calls, stopAt);
         EXPECT_TRUE(Events(song).empty()) << stopAt;
