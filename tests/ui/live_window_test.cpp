@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,26 @@ TEST_F(LiveWindowTest, TheBoxesActWhileTheSongPlays) {
     EXPECT_EQ(heard[4].message, Short(0x90, 60, 90)) << "the next note is two semitones down";
     EXPECT_EQ(heard[4].at, heard[2].at);
     EXPECT_GT(heard[2].at, 750u) << "the second beat comes later than 500 ms, at half the tempo from the change";
+}
+
+TEST_F(LiveWindowTest, TheBoxesTakeTheArrowKeysAndShowTheKeyWithItsSign) {
+    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "song.kar"));
+    seq()->spnKey->setFocus();
+    const int32_t top = app_.page.top;
+    QTest::keyClick(seq()->spnKey, Qt::Key_Up);
+    QTest::keyClick(seq()->spnKey, Qt::Key_Up);
+    EXPECT_EQ(app_.player.KeyShift(), 2);
+    EXPECT_EQ(seq()->spnKey->text(), "+2");
+    EXPECT_EQ(app_.page.top, top) << "the arrows step the box, not the page";
+    seq()->spnKey->selectAll();
+    QTest::keyClicks(seq()->spnKey, "-5");
+    EXPECT_EQ(app_.player.KeyShift(), -5);
+    seq()->spnTempo->setFocus();
+    QTest::keyClick(seq()->spnTempo, Qt::Key_Down);
+    EXPECT_EQ(app_.player.TempoPercent(), 95);
+    EXPECT_EQ(seq()->spnTempo->text(), "95 %");
+    seq()->spnTempo->setValue(400);
+    EXPECT_EQ(app_.player.TempoPercent(), 150);
 }
 
 TEST_F(LiveWindowTest, ACancelledLoadKeepsTheSongThatWasThere) {

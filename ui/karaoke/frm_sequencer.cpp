@@ -19,6 +19,21 @@
 
 namespace corvane {
 
+namespace {
+
+// Semitones with their sign: "+3", "0", "-2".
+class KeySpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override {
+        return value > 0 ? "+" + QString::number(value) : QString::number(value);
+    }
+};
+
+}  // namespace
+
 frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* parent)
     : QWidget(parent), song_(song), page_(page), player_(player), measure_(logicalDpiX()) {
     setObjectName("frmSequencer");
@@ -62,7 +77,7 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* pare
     chkHalfSpeed->setObjectName("chkHalfSpeed");
     auto* keyCaption = new QLabel("Key", EditorWindow);
     keyCaption->setObjectName("lblKey");
-    spnKey = new QSpinBox(EditorWindow);
+    spnKey = new KeySpinBox(EditorWindow);
     spnKey->setObjectName("spnKey");
     spnKey->setRange(Player::kMinKeyShift, Player::kMaxKeyShift);
     spnKey->setValue(player_.KeyShift());
