@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/common/file_helpers.h"
 #include "core/common/file_reading.h"
@@ -47,7 +50,8 @@ int Usage() {
         "       corvane-cli write [--text-type 1|5] IN OUT\n"
         "       corvane-cli page [--text-type 1|5] [--encoding auto|NAME] [--mode words|lines|chords|chords-and-lyrics]\n"
         "                        [--width TWIPS] [--height TWIPS] [--char TWIPS] [--line TWIPS] FILE\n"
-        "       corvane-cli render [--text-type 1|5] [--half-speed] [--from BAR] FILE OUT.wav\n"
+        "       corvane-cli render [--text-type 1|5] [--half-speed] [--from BAR] [--key -6..6] [--tempo 50..150]\n"
+        "                          FILE OUT.wav\n"
         "       corvane-cli tap [--text-type 1|5] --mode words|lines|chords|chords-and-lyrics --lyrics TEXTFILE\n"
         "                       --at MS[,MS...] [--caret N] IN OUT\n"
         "       corvane-cli extract [--text-type 1|5] [--encoding auto|NAME] --mode words|lines|chords|chords-and-lyrics FILE\n"
@@ -219,6 +223,8 @@ struct Arguments {
     int mode = kModeWords;
     int32_t width = 11895, height = 3495, charWidth = 200, lineHeight = 450;
     bool halfSpeed = false;
+    int keyShift = 0;
+    int tempoPercent = 100;
     bool words = false;
     std::string fromBar;
     bool modeGiven = false;
@@ -278,6 +284,20 @@ bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
             if (args.fromBar.empty() || args.fromBar.size() > 4 || args.fromBar[0] == '0' ||
                 args.fromBar.find_first_not_of("0123456789") != std::string::npos) {
                 return false;
+            }
+        } else if (arg == "--key" || arg == "--tempo") {
+            // Whole numbers: semitones from -6 to 6, or a percentage from 50 to 150.
+            if (i + 1 >= argc) return false;
+            const std::string value = argv[++i];
+            int number = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+            if (value.empty() || error != std::errc() || end != value.data() + value.size()) return false;
+            if (arg == "--key") {
+                if (number < -6 || number > 6) return false;
+                args.keyShift = number;
+            } else {
+                if (number < 50 || number > 150) return false;
+                args.tempoPercent = number;
             }
         } else if (arg == "--mode") {
             if (i + 1 >= argc) return false;
@@ -370,9 +390,27 @@ int Run(int argc, char** argv) {
         if (!Load(song, args.files[0], args.textType, prompts)) return 1;
         RenderOptions options;
         options.halfSpeed = args.halfSpeed;
+        options.keyShift = args.keyShift;
+        options.tempoPercent = args.tempoPercent;
         options.startBar = args.fromBar;
+        // The share done, on a terminal only: a script's log gets no carriage-return lines.
+        const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+        int shownPercent = -1;
+        if (showProgress) {
+            options.progress = [&shownPercent](double fraction) {
+                const int percent = static_cast<int>(fraction * 100);
+                if (percent != shownPercent) {
+                    shownPercent = percent;
+                    std::fprintf(stderr, "\rRendering %3d %%", percent);
+                    std::fflush(stderr);
+                }
+                return true;
+            };
+        }
         std::string error;
-        if (!RenderSongToWav(song, options, args.files[1], error)) {
+        const bool rendered = RenderSongToWav(song, options, args.files[1], error);
+        if (shownPercent >= 0) std::fputs(rendered ? "\rRendering 100 %\n" : "\n", stderr);
+        if (!rendered) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }

@@ -85,8 +85,10 @@ private:
 // Time passes as sound is rendered: sleeping until a moment renders the sound up to it.
 class RenderClock : public Clock {
 public:
-    RenderClock(FluidSynthDevice& synth, WavWriter& wav, int sampleRate, uint64_t maxFrames)
-        : synth_(synth), wav_(wav), sampleRate_(sampleRate), maxFrames_(maxFrames) {}
+    RenderClock(FluidSynthDevice& synth, WavWriter& wav, int sampleRate, uint64_t maxFrames, const Progress& progress)
+        : synth_(synth), wav_(wav), sampleRate_(sampleRate), maxFrames_(maxFrames), progress_(progress) {}
+    // The length the progress is measured against.
+    void Expect(uint64_t frames) { expectedFrames_ = std::max<uint64_t>(frames, 1); }
     uint32_t Now() override { return now_; }
     void SleepUntil(uint32_t ms) override {
         if (!Before(now_, ms)) return;
@@ -99,14 +101,20 @@ public:
             tooLong_ = true;
             frame = maxFrames_;
         }
-        while (frames_ < frame && ok_) {
+        while (frames_ < frame && ok_ && !cancelled_) {
             const int n = static_cast<int>(std::min<uint64_t>(frame - frames_, kChunk));
             synth_.Render(chunk_, n);
             ok_ = wav_.Append(chunk_, static_cast<size_t>(n));
             frames_ += static_cast<uint64_t>(n);
+            // Told about every half per cent of the expected length.
+            if (progress_ && frames_ >= nextReport_) {
+                nextReport_ = frames_ + expectedFrames_ / 200 + 1;
+                cancelled_ = !progress_(std::min(1.0, static_cast<double>(frames_) / static_cast<double>(expectedFrames_)));
+            }
         }
     }
     bool ok() const { return ok_; }
+    bool cancelled() const { return cancelled_; }
     bool tooLong() const { return tooLong_; }
 
 private:
@@ -115,6 +123,10 @@ private:
     WavWriter& wav_;
     int sampleRate_;
     uint64_t maxFrames_;
+    const Progress& progress_;
+    uint64_t expectedFrames_ = 1;
+    uint64_t nextReport_ = 0;
+    bool cancelled_ = false;
     bool tooLong_ = false;
     uint32_t now_ = 0;
     uint64_t renderedMs_ = 0;
@@ -167,7 +179,8 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     }
 
     WavWriter wav;
-    RenderClock clock(*synth, wav, options.sampleRate, static_cast<uint64_t>(options.maxSeconds * options.sampleRate));
+    RenderClock clock(*synth, wav, options.sampleRate, static_cast<uint64_t>(options.maxSeconds * options.sampleRate),
+                      options.progress);
     LentSynthesizer devices(*synth);
     CollectingPrompts prompts;
     MidiOut out(devices, prompts);
@@ -178,7 +191,15 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     Player player(song, page, out, mixer, clock, patches);
     player.stepEachMillisecond = false;
     player.SetHalfSpeed(options.halfSpeed);
+    player.SetKeyShift(options.keyShift);
+    player.SetTempoPercent(options.tempoPercent);
     player.hooks.startBar = [&options] { return options.startBar; };
+    const double expectedSeconds = player.PlayingSeconds(options.startBar) + options.tailSeconds;
+    clock.Expect(static_cast<uint64_t>(expectedSeconds * options.sampleRate));
+    // A cancel stops the player at its next look at the windows.
+    player.hooks.yield = [&] {
+        if (clock.cancelled()) player.StopPlaying();
+    };
 
     auto tooLong = [&] {
         const long seconds = std::lround(options.maxSeconds);
@@ -188,7 +209,7 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
         return false;
     };
     // The song's length is known before a byte is written: one that cannot fit is refused at once.
-    if (player.PlayingSeconds(options.startBar) + options.tailSeconds > options.maxSeconds) return tooLong();
+    if (expectedSeconds > options.maxSeconds) return tooLong();
 
     // The sound goes to a file beside the target first, so a failed rendering leaves nothing half-written.
     if (!wav.Open(path, options.sampleRate)) {
@@ -199,6 +220,11 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     player.PlaySong();
     clock.SleepUntil(clock.Now() + static_cast<uint32_t>(options.tailSeconds * 1000));
 
+    if (clock.cancelled()) {
+        wav.Abandon();
+        error = kRenderCancelled;
+        return false;
+    }
     if (clock.tooLong()) {
         wav.Abandon();
         return tooLong();

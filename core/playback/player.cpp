@@ -51,12 +51,18 @@ int32_t Player::EffectiveTempo() const {
     return halfSpeed_ ? RoundToInt32(currentTempo_ / 2.0) : currentTempo_;
 }
 
+double Player::PlayingTempo() const {
+    // At 100 % exactly the song's (or half speed's) whole number of beats per minute.
+    if (tempoPercent_ == 100) return EffectiveTempo();
+    return EffectiveTempo() * tempoPercent_ / 100.0;
+}
+
 int32_t Player::MsToTicks(int64_t ms) const {
-    return RoundToInt32(static_cast<double>(ms) * song_.header().division / 60000.0 * EffectiveTempo());
+    return RoundToInt32(static_cast<double>(ms) * song_.header().division / 60000.0 * PlayingTempo());
 }
 
 int32_t Player::TicksToMs(int64_t ticks) const {
-    const double perMinute = static_cast<double>(EffectiveTempo()) * song_.header().division;
+    const double perMinute = PlayingTempo() * song_.header().division;
     // A song without a usable tempo or division has every event due at once.
     if (perMinute <= 0) return 0;
     return RoundToInt32(static_cast<double>(ticks) / perMinute * 60000.0);
@@ -84,7 +90,7 @@ double Player::PlayingSeconds(const std::string& startBar) const {
             if (e.status == kTempoEvent) tempo = e.data1;
             continue;
         }
-        const double effective = halfSpeed_ ? std::nearbyint(tempo / 2) : tempo;
+        const double effective = (halfSpeed_ ? std::nearbyint(tempo / 2) : tempo) * tempoPercent_ / 100.0;
         if (effective > 0) seconds += static_cast<double>(e.time - from) * 60.0 / (effective * division);
         from = e.time;
         if (e.status == kTempoEvent && e.data1 >= 10 && e.data1 <= 250) tempo = e.data1;
@@ -99,16 +105,27 @@ int32_t Player::SongPosition() const {
 
 void Player::SetHalfSpeed(bool half) {
     if (half == halfSpeed_) return;
-    if (!isPlaying_ || playCursor_ <= 0) {
-        halfSpeed_ = half;
-        return;
-    }
+    Rebase();
+    halfSpeed_ = half;
+    if (isPlaying_ && playCursor_ > 0) dueOffset_ = TicksToMs(int64_t{song_[playCursor_].time} - baseTick_);
+}
+
+void Player::SetTempoPercent(int percent) {
+    percent = std::clamp(percent, kMinTempoPercent, kMaxTempoPercent);
+    if (percent == tempoPercent_) return;
+    Rebase();
+    tempoPercent_ = percent;
+    if (isPlaying_ && playCursor_ > 0) dueOffset_ = TicksToMs(int64_t{song_[playCursor_].time} - baseTick_);
+}
+
+void Player::Rebase() {
     // The song goes on from where it is now at the new speed: the time base moves here.
+    if (!isPlaying_ || playCursor_ <= 0) return;
     baseTick_ = SongPosition();
     baseTime_ = clock_.Now();
-    halfSpeed_ = half;
-    dueOffset_ = TicksToMs(int64_t{song_[playCursor_].time} - baseTick_);
 }
+
+void Player::SetKeyShift(int semitones) { keyShift_ = std::clamp(semitones, kMinKeyShift, kMaxKeyShift); }
 
 void Player::StepPastEvent(int32_t event) {
     if (isPlaying_ && event > 0 && event == playCursor_) Advance(event);
@@ -131,6 +148,7 @@ void Player::PlaySong() {
     Call(hooks.pageChanged);
     Call(hooks.setInitialSkipLine);
     for (int channel = 0; channel < 16; ++channel) out_.MidiOut_ShortMsg(PitchBendCentre(channel));
+    sounding_ = {};
 
     const int32_t startTick = StartTick(hooks.startBar ? hooks.startBar() : std::string());
     currentTempo_ = song_.header().tempoBpm;
@@ -190,8 +208,35 @@ void Player::Handle(int32_t event) {
     } else if (e.status == kSysExEvent) {
         out_.MidiOut_SendHex(e.text);
     } else if (e.status >= 128) {
-        out_.MidiOut_ShortMsg(static_cast<uint32_t>(e.status + e.data1 * 256 + e.data2 * 65536));
+        SendShifted(e);
     }
+}
+
+void Player::SendShifted(const MidiEvent& e) {
+    const int kind = e.status & 0xF0;
+    const int channel = e.status & 0x0F;
+    const bool noteMessage = kind == 0x80 || kind == 0x90 || kind == 0xA0;
+    if (!noteMessage || channel == 9 || e.data1 < 0 || e.data1 > 127) {
+        out_.MidiOut_ShortMsg(static_cast<uint32_t>(e.status + e.data1 * 256 + e.data2 * 65536));
+        return;
+    }
+    uint8_t& sent = sounding_[static_cast<size_t>(channel)][static_cast<size_t>(e.data1)];
+    const bool on = kind == 0x90 && e.data2 > 0;
+    int note = e.data1 + keyShift_;
+    if (on) {
+        // The same note struck again after a key change: the earlier one ends first, so that
+        // no note is left sounding without its note-off.
+        if (sent != 0 && sent != kDroppedNote && sent - 1 != note) {
+            out_.MidiOut_ShortMsg(static_cast<uint32_t>(0x80 + channel + (sent - 1) * 256));
+        }
+        sent = note >= 0 && note <= 127 ? static_cast<uint8_t>(note + 1) : kDroppedNote;
+    } else if (sent != 0) {
+        // A note-off or key pressure goes to the note its note-on sounded, whatever the key is now.
+        note = sent == kDroppedNote ? -1 : sent - 1;
+        if (kind != 0xA0) sent = 0;
+    }
+    if (note < 0 || note > 127) return;
+    out_.MidiOut_ShortMsg(static_cast<uint32_t>(e.status + note * 256 + e.data2 * 65536));
 }
 
 void Player::ApplyTempo(int tempo) {

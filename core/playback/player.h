@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@ class MidiOut;
 class Mixer;
 class Page;
 class Song;
+struct MidiEvent;
 
 // What the player asks of the windows while it plays. Every call may be left empty.
 struct PlayerHooks {
@@ -72,18 +74,30 @@ public:
     // Stops at the user's request and scrolls the page back to where the song was.
     void StopAndShowPosition();
     void ApplyTempo(int tempo);
-    int32_t EffectiveTempo() const;
+    int32_t EffectiveTempo() const;  // the song's tempo, halved at half speed
+    double PlayingTempo() const;     // the same with the tempo percentage applied
     int32_t MsToTicks(int64_t ms) const;
     int32_t TicksToMs(int64_t ticks) const;
     // The tick at which playing starts for a "start from" text.
     int32_t StartTick(const std::string& startBar) const;
     // How long playing from the start bar to the last event takes, at the current speed.
     double PlayingSeconds(const std::string& startBar) const;
-    // The song's position now, in ticks.
+    // The song's position now, in the song's own ticks (whatever the playing speed).
     int32_t SongPosition() const;
     // The "Half speed" box: during playback the song goes on from its current position at the
     // new speed.
     void SetHalfSpeed(bool half);
+
+    // Live key and tempo: what is heard changes, the song does not. The key moves every note
+    // but the drums' (channel 10) by semitones from the next event on; a note pushed out of
+    // 0 .. 127 is not sent, and a note-off always ends the note its note-on sounded. The tempo
+    // percentage scales the playing time (with half speed on top) from where the song is.
+    static constexpr int kMinKeyShift = -6, kMaxKeyShift = 6;
+    static constexpr int kMinTempoPercent = 50, kMaxTempoPercent = 150;
+    void SetKeyShift(int semitones);
+    void SetTempoPercent(int percent);
+    int KeyShift() const { return keyShift_; }
+    int TempoPercent() const { return tempoPercent_; }
 
     // An event is about to leave the song: when it is the one the player handles next, the
     // player moves on to the following one first, so that it never walks a freed record.
@@ -101,6 +115,10 @@ private:
     friend struct PlayerTestAccess;  // tests place the page follower directly
     void Advance(int32_t from);
     void Handle(int32_t event);
+    // Sends a channel message with the key applied to its note.
+    void SendShifted(const MidiEvent& e);
+    // Moves the time base to where the song is now, for a change of speed during playback.
+    void Rebase();
     void Call(const std::function<void()>& f) {
         if (f) f();
     }
@@ -123,6 +141,12 @@ private:
     uint32_t lastFollowTick_ = 0;
     int32_t shownBar_ = -1;
     bool following_ = false;  // the last FollowPage got past its guards
+    int keyShift_ = 0;
+    int tempoPercent_ = 100;
+    // What each sounding note of the song was sent as, by channel and the song's note: 0 not
+    // sounding, kDroppedNote not sent (out of range), otherwise the note sent plus one.
+    static constexpr uint8_t kDroppedNote = 255;
+    std::array<std::array<uint8_t, 128>, 16> sounding_{};
 };
 
 // The number at the start of a text, as a person typed it ("12", " 3.5 bars"); 0 for none.

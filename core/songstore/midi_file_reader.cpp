@@ -131,8 +131,11 @@ bool IsLyricMark(char c) { return c == '\r' || c == '/' || c == '\\'; }
 
 class SongFileReader {
 public:
-    SongFileReader(Song& song, const std::string& name, ByteReader& in, Prompts& prompts)
-        : song_(song), name_(name), in_(in), prompts_(prompts) {}
+    SongFileReader(Song& song, const std::string& name, ByteReader& in, Prompts& prompts, const Progress& progress,
+                   uint64_t size)
+        : song_(song), name_(name), in_(in), prompts_(prompts), progress_(progress), size_(size) {
+        if (progress_) reportStep_ = std::max<uint64_t>(size_ / 200, uint64_t{1} << 16);
+    }
 
     bool Read() {
         char id[4];
@@ -163,9 +166,17 @@ public:
         song_.header().division = static_cast<int32_t>(division);
         if (headerLength > 6) in_.Skip(headerLength - 6);
 
-        for (uint32_t track = 1; track <= trackCount && !in_.Ended(); ++track) {
+        for (uint32_t track = 1; track <= trackCount && !in_.Ended() && !cancelled_; ++track) {
             song_.currentTrack = static_cast<int32_t>(track);
             ReadTrack(track);
+        }
+        if (!cancelled_ && progress_ && !progress_(1.0)) cancelled_ = true;
+        if (cancelled_) {
+            // What was read goes back to the free records; the caller drops the song.
+            LinkUnsorted();
+            song_.ClearList(SONG_LIST);
+            song_.currentTrack = 1;
+            return false;
         }
         return Finish();
     }
@@ -186,6 +197,13 @@ private:
         const uint64_t trackStart = in_.Offset();
 
         while (!in_.Ended() && in_.Offset() - trackStart < trackLength) {
+            if (in_.Offset() >= nextReport_ && progress_) {
+                nextReport_ = in_.Offset() + reportStep_;
+                if (!progress_(size_ > 0 ? static_cast<double>(in_.Offset()) / static_cast<double>(size_) : 0.0)) {
+                    cancelled_ = true;
+                    return;
+                }
+            }
             const uint32_t delta = in_.Vlq();
             const uint8_t b = in_.Byte();
             if (in_.Ended()) return;
@@ -437,6 +455,11 @@ private:
     const std::string& name_;
     ByteReader& in_;
     Prompts& prompts_;
+    const Progress& progress_;
+    uint64_t size_ = 0;
+    uint64_t reportStep_ = 0;
+    uint64_t nextReport_ = 0;
+    bool cancelled_ = false;
 
     struct Chain {
         int32_t first = 0;
@@ -481,8 +504,9 @@ void StartLoad(Song& song) {
 }
 
 // Reads with `in`; a file too large for the memory left gives a message and an empty song.
-bool ReadWith(Song& song, const std::string& name, ByteReader& in, Prompts& prompts) {
-    SongFileReader reader(song, name, in, prompts);
+bool ReadWith(Song& song, const std::string& name, ByteReader& in, Prompts& prompts, const Progress& progress = {},
+              uint64_t size = 0) {
+    SongFileReader reader(song, name, in, prompts, progress, size);
     try {
         return reader.Read();
     } catch (const std::bad_alloc&) {
@@ -514,7 +538,7 @@ std::string FoundFilePath(const std::string& name) {
 
 uint64_t WorstCaseLoadBytes(uint64_t fileSize) { return fileSize * kWorstBytesPerFileByte + (uint64_t{1} << 20); }
 
-bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts) {
+bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts, const Progress& progress) {
     const std::string found = FoundFilePath(path);
     if (found.empty()) {
         // A name that is not there (or no name) says nothing; one that names a folder, a FIFO or
@@ -548,7 +572,7 @@ bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts) {
         return false;
     }
     ByteReader in(file.Get(), size);
-    return ReadWith(song, found, in, prompts);
+    return ReadWith(song, found, in, prompts, progress, size);
 }
 
 bool ReadSongBytes(Song& song, const std::string& name, const uint8_t* data, size_t size, Prompts& prompts) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/common/progress.h"
+
 namespace corvane {
 
 class Prompts;
@@ -15,7 +17,9 @@ class Song;
 // the file does not exist, when the file is missing, is not a regular file, cannot be opened,
 // could take more memory than is available or is not a metrical format 0 or 1 file. A file that ends before
 // its data does keeps every complete event, reports that it is damaged and returns true.
-bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts);
+// `progress` hears the share of the file read now and then; when it answers false the reading
+// stops and returns false with an empty song and no message.
+bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts, const Progress& progress = {});
 
 // The file a name stands for, as the file lookup finds it (trimmed, the first match of a
 // pattern), joined to the name's folder; empty when there is none.

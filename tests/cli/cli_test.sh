@@ -189,6 +189,10 @@ for bar in 0 10000 1.5 -1 abc "" 07; do
   run render --from "$bar" "$tmp/song.kar" "$tmp/bar.wav"
   expect "usage error for render --from '$bar'" 2 "$status"
 done
+for args in "--key 7" "--key -7" "--key x" "--key 1.5" "--tempo 49" "--tempo 151" "--tempo 80%" "--tempo"; do
+  run render $args "$tmp/song.kar" "$tmp/bar.wav"
+  expect "usage error for render $args" 2 "$status"
+done
 
 # A file size limit: the write fails with a message, the old file stays, no temporary file is left.
 mkdir "$tmp/limit"
@@ -212,6 +216,18 @@ if ls /usr/share/sounds/sf2/*.sf2 > /dev/null 2>&1; then
   expect "render at half speed" $((44 + (44100 + 66150) * 4)) "$size"
   run render "$tmp/missing.kar" "$tmp/none.wav"
   expect "render of a missing file" "1" "$status"
+  # Key and tempo as the karaoke window plays them: a beat at 96 per minute is 625 ms. Standard
+  # error is a file here, not a terminal: no progress is written to it.
+  run render --key 3 --tempo 80 "$tmp/song.kar" "$tmp/live.wav"
+  expect "render with key and tempo, nothing on standard error" "0:" "$status:$err"
+  size=$(stat -c %s "$tmp/live.wav")
+  expect "render at 80 %" $((44 + (2125 * 441 / 10) * 4)) "$size"
+  # On a terminal the share done is shown, ending at 100 %.
+  if command -v script > /dev/null; then
+    lines=$(script -qec "'$CLI' render '$tmp/song.kar' '$tmp/tty.wav'" /dev/null | tr '\r' '\n' | grep 'Rendering')
+    expect "progress on a terminal" "more than one:Rendering 100 %" \
+      "$([[ $(wc -l <<< "$lines") -gt 1 ]] && echo more than one):$(tail -1 <<< "$lines")"
+  fi
 
   # A note some 77 hours in at 120: refused before anything is written.
   printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\13\377\377\377\177\220\74\100\0\377\57\0' > "$tmp/long.kar"

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -318,6 +319,49 @@ TEST(RenderSong, ASongLongerThanAWavFileCanHoldIsRefused) {
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
         EXPECT_EQ(entry.path().string().find(".corvane-render-long.wav."), std::string::npos) << "no temporary file left";
     }
+}
+
+TEST(RenderSong, TellsItsProgressAndACancelLeavesNoFile) {
+    if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    Song song;
+    int32_t at = SONG_LIST;
+    for (int beat = 0; beat < 8; ++beat) {
+        at = song.InsertEvent(SONG_LIST, at, beat * 480, 0x90, 60 + beat, 100, {}, 0);
+        at = song.InsertEvent(SONG_LIST, at, beat * 480 + 400, 0x80, 60 + beat, 0, {}, 0);
+    }
+    song.InsertEvent(SONG_LIST, at, 3840, 0xB0, 7, 100, {}, 0);  // the song ends after eight beats
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("corvane-render-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "song.wav").string();
+
+    // At 80 % of 120 per minute eight beats last 5 seconds, the tail 1.5 more.
+    RenderOptions options;
+    options.tempoPercent = 80;
+    options.keyShift = -6;
+    std::vector<double> told;
+    options.progress = [&told](double fraction) {
+        told.push_back(fraction);
+        return true;
+    };
+    std::string error;
+    ASSERT_TRUE(RenderSongToWav(song, options, path, error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(path), 44u + static_cast<uint64_t>(6.5 * 44100) * 4);
+    ASSERT_GE(told.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GT(told.back(), 0.99);
+    EXPECT_LE(told.back(), 1.0);
+
+    // Called off half way: the file there stays as it was and nothing else is left.
+    std::ofstream(path, std::ios::trunc) << "old";
+    options.progress = [](double fraction) { return fraction < 0.5; };
+    EXPECT_FALSE(RenderSongToWav(song, options, path, error));
+    EXPECT_EQ(error, kRenderCancelled);
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1u);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(RenderSong, AFolderThatDoesNotExistIsReported) {

@@ -19,6 +19,21 @@
 
 namespace corvane {
 
+namespace {
+
+// Semitones with their sign: "+3", "0", "-2".
+class KeySpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override {
+        return value > 0 ? "+" + QString::number(value) : QString::number(value);
+    }
+};
+
+}  // namespace
+
 frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* parent)
     : QWidget(parent), song_(song), page_(page), player_(player), measure_(logicalDpiX()) {
     setObjectName("frmSequencer");
@@ -60,6 +75,24 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* pare
     Text->hide();
     chkHalfSpeed = new QCheckBox("Half speed", EditorWindow);
     chkHalfSpeed->setObjectName("chkHalfSpeed");
+    auto* keyCaption = new QLabel("Key", EditorWindow);
+    keyCaption->setObjectName("lblKey");
+    spnKey = new KeySpinBox(EditorWindow);
+    spnKey->setObjectName("spnKey");
+    spnKey->setRange(Player::kMinKeyShift, Player::kMaxKeyShift);
+    spnKey->setValue(player_.KeyShift());
+    spnKey->setToolTip("Semitones up or down, as heard while the song plays; the song does not change.");
+    keyCaption->setBuddy(spnKey);
+    auto* tempoCaption = new QLabel("Tempo", EditorWindow);
+    tempoCaption->setObjectName("lblTempo");
+    spnTempo = new QSpinBox(EditorWindow);
+    spnTempo->setObjectName("spnTempo");
+    spnTempo->setRange(Player::kMinTempoPercent, Player::kMaxTempoPercent);
+    spnTempo->setSingleStep(5);
+    spnTempo->setSuffix(" %");
+    spnTempo->setValue(player_.TempoPercent());
+    spnTempo->setToolTip("The playing speed in per cent of the song's tempo; the song does not change.");
+    tempoCaption->setBuddy(spnTempo);
     auto* modeCaption = new QLabel("Mode:", EditorWindow);
     OptWords = new QRadioButton("Words", EditorWindow);
     OptWords->setObjectName("OptWords");
@@ -95,9 +128,15 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* pare
     Place(OptChordsAndLyrics, 3660, 720, 2100, 285);
     Place(btnUp, 170, 1170, 1095, 375);
     Place(btnDown, 1385, 1170, 1095, 375);
+    Place(keyCaption, 2580, 1170, 390, 375);
+    Place(spnKey, 2970, 1170, 840, 375);
+    Place(tempoCaption, 3930, 1170, 630, 375);
+    Place(spnTempo, 4560, 1170, 1200, 375);
 
     connect(btnPlay, &QPushButton::clicked, this, [this] { btnPlay_Click(); });
     connect(chkHalfSpeed, &QCheckBox::clicked, this, [this] { chkHalfSpeed_Click(); });
+    connect(spnKey, &QSpinBox::valueChanged, this, [this] { spnKey_Change(); });
+    connect(spnTempo, &QSpinBox::valueChanged, this, [this] { spnTempo_Change(); });
     connect(btnUp, &QPushButton::clicked, this, [this] {
         ScrollPageUp(page_);
         SyncPage();
@@ -166,6 +205,10 @@ void frmSequencer::btnPlay_Click() {
 
 void frmSequencer::chkHalfSpeed_Click() { player_.SetHalfSpeed(chkHalfSpeed->isChecked()); }
 
+void frmSequencer::spnKey_Change() { player_.SetKeyShift(spnKey->value()); }
+
+void frmSequencer::spnTempo_Change() { player_.SetTempoPercent(spnTempo->value()); }
+
 void frmSequencer::lblTimeFrom_MouseDown(Qt::MouseButton button) {
     FinishText();
     if (button == Qt::RightButton) {
@@ -222,7 +265,9 @@ bool frmSequencer::Form_KeyDown(int key) {
             TapSyllable();
         }
     }
-    if (!EditorWindow->isVisible() || window()->focusWidget() == txtLyrics) return false;
+    // The arrows and page keys step the key and tempo boxes while they have the focus.
+    const QWidget* focus = window()->focusWidget();
+    if (!EditorWindow->isVisible() || focus == txtLyrics || focus == spnKey || focus == spnTempo) return false;
     const bool pageKey = key == Qt::Key_PageDown || key == Qt::Key_PageUp || key == Qt::Key_Down || key == Qt::Key_Up;
     if (key == Qt::Key_PageDown) ScrollPageDown(page_);
     if (key == Qt::Key_PageUp) ScrollPageUp(page_);

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -47,6 +48,9 @@ public:
 
     void btnPlay_Click();
     void chkHalfSpeed_Click();
+    // The key and tempo boxes: what is heard changes at once, the song does not.
+    void spnKey_Change();
+    void spnTempo_Change();
     void lblTimeFrom_MouseDown(Qt::MouseButton button);
     // The in-place editor over a label: the start bar box.
     void TextEdit(QLabel* label);
@@ -81,6 +85,8 @@ public:
     QLabel* lblBar;
     QLineEdit* Text;
     QCheckBox* chkHalfSpeed;
+    QSpinBox* spnKey;    // semitones, -6 .. +6
+    QSpinBox* spnTempo;  // per cent, 50 .. 150
     QRadioButton* OptWords;
     QRadioButton* OptLines;
     QRadioButton* OptChords;

@@ -171,6 +171,7 @@ void mdiMain::BuildMenus() {
     item(mnuFilE, "mnuFilImportLrc", "Import LRC timing...", [this] { mnuFilImportLrc_Click(); });
     separator(mnuFilE, "mnuSepRecent");
     BuildRecentFilesMenu(submenu(mnuFilE, "mnuFilRecent", "Recent files"));
+    item(mnuFilE, "mnuFilExportAudio", "Export audio (WAV)...", [this] { mnuFilExportAudio_Click(); });
     separator(mnuFilE, "mnuSep3");
     item(mnuFilE, "mnuFilExit", "Exit", [this] { close(); });
 
@@ -328,18 +329,14 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
     RemoveRecovery();
     {
         BusyCursor busy;
-        song_.NewSong();
         const std::string f = folder.toStdString();
         const std::string separator = f.empty() || f.back() != '/' ? "/" : "";
-        song_.MidiFile = f + separator + name.trimmed().toStdString();
         settings_.MidiDir = f + separator;
         // A file that could not be read leaves an empty song without a name, so that Save asks
-        // for one instead of writing over that file.
-        if (ReadSongFile(song_, song_.MidiFile, prompts_)) {
-            AddRecentFile(settings_.recentFiles, song_.MidiFile);
-        } else {
-            song_.NewSong();
-        }
+        // for one instead of writing over that file; a cancelled load keeps the song there was.
+        const LoadOutcome outcome = ReadSongShowingProgress(f + separator + name.trimmed().toStdString());
+        if (outcome == LoadOutcome::Cancelled) return false;
+        if (outcome == LoadOutcome::Loaded) AddRecentFile(settings_.recentFiles, song_.MidiFile);
         player_.FillScreen();
     }
     setWindowTitle(song_.MidiFile.empty() ? QString("Corvane")

@@ -183,6 +183,14 @@ public:
     // File > "Import LRC timing...": the LRC's text goes into the editor and is tapped onto the
     // song at its times (lines in Lines mode, syllables otherwise).
     void mnuFilImportLrc_Click();
+    // Long work with a progress bar and Cancel. File > "Export audio (WAV)...": the song as it
+    // is heard (key, tempo, half speed) through the built-in synthesizer into a WAV file.
+    void mnuFilExportAudio_Click();
+    // How long loading or rendering runs before its progress dialog shows, in milliseconds.
+    int progressDelayMs = 500;
+    enum class LoadOutcome { Loaded, Failed, Cancelled };
+    // Reads the song file at `path` in place of the song; a cancelled load keeps the song.
+    LoadOutcome ReadSongShowingProgress(const std::string& path);
     void mnuTextType5_Click();
     void mnuTexttype1_Click();
     void mnuLinefeed13_Click();

@@ -230,6 +230,105 @@ TEST(Player, HalfSpeedTakesEffectAtOnceFromWhereTheSongIs) {
     }
 }
 
+TEST(PlayerLive, TheKeyMovesEveryNoteButTheDrumsAndKeepsThemInRange) {
+    struct Case {
+        int key;
+        int channel;
+        int note;
+        int heard;  // -1: neither the note-on nor its note-off is sent
+    } const cases[] = {
+        {3, 0, 60, 63}, {-6, 0, 60, 54}, {6, 0, 121, 127}, {-6, 0, 6, 0},
+        {3, 0, 125, -1}, {-6, 0, 5, -1}, {5, 9, 36, 36}, {-6, 9, 2, 2},
+    };
+    for (const Case& k : cases) {
+        Bench b;
+        b.Add(0, 0x90 + k.channel, k.note, 100);
+        b.Add(0, 0xB0 + k.channel, 7, 90);  // not a note: sent as it is
+        b.Add(480, 0x80 + k.channel, k.note, 0);
+        b.player.SetKeyShift(k.key);
+        b.player.PlaySong();
+        std::vector<Timed> expected;
+        if (k.heard >= 0) expected.push_back({0, Short(0x90 + k.channel, k.heard, 100)});
+        expected.push_back({0, Short(0xB0 + k.channel, 7, 90)});
+        if (k.heard >= 0) expected.push_back({500, Short(0x80 + k.channel, k.heard, 0)});
+        EXPECT_EQ(b.Played(), expected) << k.key << " " << k.channel << ":" << k.note;
+        EXPECT_EQ(b.song[b.song[SONG_LIST].next].data1, k.note) << "the song keeps its notes";
+    }
+    Bench b;
+    b.player.SetKeyShift(9);
+    EXPECT_EQ(b.player.KeyShift(), Player::kMaxKeyShift);
+    b.player.SetTempoPercent(10);
+    EXPECT_EQ(b.player.TempoPercent(), Player::kMinTempoPercent);
+}
+
+TEST(PlayerLive, AKeyChangeWhileNotesSoundEndsEachOnTheNoteItStartedOn) {
+    Bench b;
+    b.Add(0, 0x90, 60, 100);
+    b.Add(480, 0x90, 64, 100);
+    b.Add(960, 0x80, 60, 0);
+    b.Add(960, 0x90, 64, 0);  // a note-on without velocity ends a note too
+    b.Add(1440, 0x90, 60, 100);
+    b.Add(1440, 0x90, 67, 100);
+    b.Add(1920, 0x90, 67, 100);  // struck again before its note-off
+    b.Add(1920, 0x80, 60, 0);
+    b.Add(2400, 0x80, 67, 0);
+    b.clock.onSleep = [&](uint32_t now) { b.player.SetKeyShift(now >= 1700 ? 4 : now >= 200 ? 2 : 0); };
+    b.player.PlaySong();
+    const std::vector<Timed> expected = {
+        {0, Short(0x90, 60, 100)},    {500, Short(0x90, 66, 100)},  {1000, Short(0x80, 60, 0)},
+        {1000, Short(0x90, 66, 0)},   {1500, Short(0x90, 62, 100)}, {1500, Short(0x90, 69, 100)},
+        {2000, Short(0x80, 69, 0)},   {2000, Short(0x90, 71, 100)}, {2000, Short(0x80, 62, 0)},
+        {2500, Short(0x80, 71, 0)},
+    };
+    EXPECT_EQ(b.Played(), expected);
+}
+
+TEST(PlayerLive, TheTempoScalesThePlayingTimeFromWhereTheSongIs) {
+    struct Case {
+        const char* name;
+        int startPercent;
+        bool half;
+        uint32_t switchAt;  // 0: never
+        int switchTo;
+        std::vector<uint32_t> times;
+    } const cases[] = {
+        {"150 %", 150, false, 0, 0, {0, 333, 667, 1000}},
+        {"50 % at half speed", 50, true, 0, 0, {0, 2000, 4000, 6000}},
+        // At 700 ms the song stands at tick 672; the 288 ticks to the next note take 375 ms at 96.
+        {"80 % from 700 ms", 100, false, 700, 80, {0, 500, 1075, 1700}},
+        {"back to 100 % from 700 ms", 50, false, 700, 100, {0, 850, 1350, 1850}},
+    };
+    for (const Case& k : cases) {
+        Bench b;
+        b.Add(0, 0x90, 60, 100);
+        b.Add(480, 0x80, 60, 0);
+        b.Add(960, 0x90, 62, 100);
+        b.Add(1440, 0x80, 62, 0);
+        b.player.SetHalfSpeed(k.half);
+        b.player.SetTempoPercent(k.startPercent);
+        std::vector<std::pair<uint32_t, int32_t>> positions;
+        b.clock.onSleep = [&](uint32_t now) {
+            if (k.switchAt != 0 && now >= k.switchAt && b.player.TempoPercent() == k.startPercent) b.player.SetTempoPercent(k.switchTo);
+            positions.push_back({now, b.player.SongPosition()});
+        };
+        b.player.PlaySong();
+        std::vector<uint32_t> times;
+        for (const Timed& t : b.Played()) times.push_back(t.at);
+        EXPECT_EQ(times, k.times) << k.name;
+        // The position the page and the colours follow is in the song's ticks at any speed.
+        for (const auto& [now, tick] : positions) {
+            if (now == k.times[2]) {
+                EXPECT_EQ(tick, 960) << k.name;
+            }
+        }
+    }
+    Bench b;
+    b.Add(480, 0x90, 60, 100);
+    b.Add(2400, 0x80, 60, 0);
+    b.player.SetTempoPercent(80);
+    EXPECT_DOUBLE_EQ(b.player.PlayingSeconds(""), 2.5 / 0.8);
+}
+
 TEST(Player, MoreThanThreeSecondsLateStops) {
     Bench b;
     b.Add(0, 0x90, 60, 100);

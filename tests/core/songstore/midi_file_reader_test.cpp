@@ -342,6 +342,42 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+TEST(MidiFileReader, TellsItsProgressAndStopsWhenCalledOff) {
+    TempFolder folder;
+    Bytes events;
+    for (int i = 0; i < 40000; ++i) events.insert(events.end(), {0x01, 0x90, 0x40, 0x50, 0x01, 0x80, 0x40, 0x00});
+    const std::string path = folder.path + "/big.mid";
+    WriteFile(path, Smf(0, 480, {Track({events, Meta(0, 0x05, "end"), EndOfTrack()})}));
+
+    Song song;
+    ScriptedPrompts prompts;
+    std::vector<double> told;
+    ASSERT_TRUE(ReadSongFile(song, path, prompts, [&told](double fraction) {
+        told.push_back(fraction);
+        return true;
+    }));
+    ASSERT_GE(told.size(), 5u) << "a 320 KB file is told in steps of 64 KB";
+    EXPECT_LT(told.front(), 0.01);
+    EXPECT_EQ(told.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    const size_t records = Events(song).size();
+
+    // Called off at the start, in the middle, or as the reading ends: nothing is kept or said.
+    int laidOut = 0;
+    song.hooks.layoutPage = [&laidOut] { ++laidOut; };
+    for (const size_t stopAt : {size_t{1}, told.size() / 2, told.size()}) {
+        size_t calls = 0;
+        EXPECT_FALSE(ReadSongFile(song, path, prompts, [&](double) { return ++calls < stopAt; })) << stopAt;
+        EXPECT_EQ(calls, stopAt);
+        EXPECT_TRUE(Events(song).empty()) << stopAt;
+        EXPECT_EQ(laidOut, 0);
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_TRUE(ReadSongFile(song, path, prompts));
+    EXPECT_EQ(Events(song).size(), records) << "the records of a called-off reading are free again";
+    EXPECT_LE(song.HighestIndex(), static_cast<int32_t>(records + 200)) << "and are used again";
+}
+
 // A name the file lookup finds is opened as found; a name of something that is not a regular
 // file is refused at once with a message, and the song is left empty.
 TEST(MidiFileReader, FileNamesAreLookedUpAndOnlyRegularFilesAreRead) {

@@ -1,0 +1,135 @@
+// Long work with a progress bar and Cancel: loading a big song file and File > "Export audio (WAV)...".
+#include <QProgressDialog>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "core/common/file_helpers.h"
+#include "core/common/prompts.h"
+#include "core/songstore/midi_file_reader.h"
+#include "core/songstore/song.h"
+#include "devices/song_renderer.h"
+#include "ui/files/frm_dialog.h"
+#include "ui/main/mdi_main.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int kProgressSteps = 1000;
+
+// A progress dialog over the main window that shows only once the work has taken `delayMs`,
+// and the Progress that moves its bar and hears its Cancel.
+class ProgressWindow {
+public:
+    ProgressWindow(QWidget* parent, const QString& label, int delayMs)
+        : dialog_(label, "Cancel", 0, kProgressSteps, parent) {
+        dialog_.setObjectName("progressDialog");
+        dialog_.setWindowTitle("Corvane");
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(delayMs);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+    }
+
+    Progress progress() {
+        return [this](double fraction) {
+            dialog_.setValue(static_cast<int>(fraction * kProgressSteps));
+            cancelled_ = dialog_.wasCanceled();
+            return !cancelled_;
+        };
+    }
+    bool cancelled() const { return cancelled_; }
+
+private:
+    QProgressDialog dialog_;
+    bool cancelled_ = false;
+};
+
+std::string TrimmedName(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Puts the song read into `read` in place of `song`, which has just started a new song: the
+// records keep their numbers, and the song keeps what a new song keeps (the windows' hooks,
+// the clipboard).
+void TakeReadSong(Song& song, Song& read) {
+    for (int32_t r = kLastHead + 1; r <= read.HighestIndex(); ++r) {
+        // A new song's pool hands out its records in order, so each lands on its own number.
+        if (song.NewEvent(0, 0, 0, 0, {}, 0) != r) throw std::logic_error("a new song's records are not in order");
+        song[r] = std::move(read[r]);
+    }
+    for (int32_t head = 1; head <= kLastHead; ++head) song[head] = read[head];
+    song.header() = read.header();
+    song.fileFormat = read.fileFormat;
+    song.trackCount = read.trackCount;
+    song.trackNames = std::move(read.trackNames);
+    song.currentTrack = read.currentTrack;
+    song.runningStatus = read.runningStatus;
+    song.textEncoding = read.textEncoding;
+    song.MidiFile = read.MidiFile;
+    song.songChanged = false;
+}
+
+}  // namespace
+
+mdiMain::LoadOutcome mdiMain::ReadSongShowingProgress(const std::string& path) {
+    // The file is read beside the song, so that a cancelled load leaves the song as it was,
+    // with the values of the song that reading goes by.
+    Song incoming;
+    incoming.lyricEventType = song_.lyricEventType;
+    incoming.runningStatus = song_.runningStatus;
+    incoming.chosenTextEncodings = song_.chosenTextEncodings;
+    incoming.chosenTextEncodings.erase("");
+    incoming.MidiFile = path;
+    bool read = false;
+    {
+        ProgressWindow window(this, QString::fromStdString("Loading " + FileTitle(path) + " ..."), progressDelayMs);
+        read = ReadSongFile(incoming, path, prompts_, window.progress());
+        if (window.cancelled()) return LoadOutcome::Cancelled;
+    }
+    song_.NewSong();
+    if (!read) return LoadOutcome::Failed;
+    TakeReadSong(song_, incoming);
+    if (song_.hooks.layoutPage) song_.hooks.layoutPage();
+    return LoadOutcome::Loaded;
+}
+
+void mdiMain::mnuFilExportAudio_Click() {
+    if (IsPlaying()) StopPlaying();
+    if (song_[SONG_LIST].next == 0) {
+        prompts_.Message("There is no song to export.", Prompts::Icon::Exclamation);
+        return;
+    }
+    frmDialog chooser(this);
+    chooser.FileName.clear();
+    chooser.InitDir = QString::fromStdString(settings_.MidiDir);
+    chooser.Filter = "All Files (*.*)|WAV files (*.wav)";
+    chooser.FilterIndex = "2";
+    chooser.Action = 2;
+    chooser.exec();
+    std::string path = TrimmedName(chooser.FileName.toStdString());
+    // A folder without a file name in it is no name to save under.
+    if (path.empty() || path.back() == '/') return;
+    if (FileTitle(path).find('.') == std::string::npos) path += ".wav";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
+        !prompts_.OkCancel("File " + path + " already exists, overwrite?")) {
+        return;
+    }
+    // The song as it is heard: the key, tempo and half speed of the karaoke window.
+    RenderOptions options;
+    options.halfSpeed = player_.HalfSpeed();
+    options.keyShift = player_.KeyShift();
+    options.tempoPercent = player_.TempoPercent();
+    ProgressWindow window(this, QString::fromStdString("Rendering " + FileTitle(path) + " ..."), progressDelayMs);
+    options.progress = window.progress();
+    std::string error;
+    const bool rendered = RenderSongToWav(song_, options, path, error);
+    if (!rendered && !window.cancelled()) prompts_.Message(error, Prompts::Icon::Exclamation);
+}
+
+}  // namespace corvane
