@@ -25,6 +25,7 @@
 #include "ui/editing/frm_lyric_event.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/files/frm_load.h"
+#include "ui/karaoke/singer_view.h"
 #include "ui/main/about_box.h"
 #include "ui/main/configuration_files.h"
 #include "ui/main/app_parts.h"
@@ -130,6 +131,8 @@ void mdiMain::SetMenusEnabled(bool enabled) {
     for (QMenu* menu : {mnuFilE, mnuFilePlaylist, mnuWindow, mnuEdit, mnuSettings, mnuHelp}) {
         menu->menuAction()->setEnabled(enabled);
     }
+    // Playing starts or stops: the singer's view follows it (the View menu stays on for it).
+    if (singerView_ != nullptr) singerView_->FollowPlayer();
 }
 
 mdiMain::~mdiMain() {
@@ -214,6 +217,10 @@ void mdiMain::BuildMenus() {
     mnuEditRemove = item(mnuEdit, "mnuEditRemove", "Remove", [this] { mnuEditRemove_Click(); });
     mnuEditExtract = item(mnuEdit, "mnuEditExtract", "Extract", [this] { mnuEditExtract_Click(); });
     item(mnuEdit, "mnuEditClearEditor", "Clear editor", [this] { sequencer_->txtLyrics->clear(); });
+
+    mnuView = bar->addMenu("View");
+    mnuView->setObjectName("mnuView");
+    item(mnuView, "mnuViewSinger", "Singer's view", [this] { mnuViewSinger_Click(); });
 
     mnuMixer = bar->addAction("Mixer");
     mnuMixer->setObjectName("mnuMixer");
@@ -373,6 +380,22 @@ void mdiMain::ShowHelpTopic(const QString& topic) {
                                                    Prompts::Icon::Exclamation);
 }
 
+void mdiMain::mnuViewSinger_Click() {
+    if (singerView_ == nullptr) {
+        singerView_ = new SingerView(song_, page_, player_, this);
+        connect(sequencer_, &frmSequencer::pageLaidOut, singerView_, &SingerView::Reload);
+        // Space in the view plays and stops as it does in this window.
+        connect(singerView_, &SingerView::playKeyPressed, this, [this] {
+            if (auto* playKey = findChild<QAction*>("keyPlay")) playKey->trigger();
+        });
+    }
+    if (singerView_->isVisible()) {
+        singerView_->close();
+    } else {
+        singerView_->Open(this);
+    }
+}
+
 void mdiMain::mnuHelpAbout_Click() {
     AboutBox box(this);
     box.exec();
@@ -385,6 +408,7 @@ void mdiMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (help_) help_->close();
+    if (singerView_ != nullptr) singerView_->close();
     mixerWindow_->close();
     if (pasteWindow_ != nullptr) pasteWindow_->close();
     midiOut_.MidiOut_Close();

@@ -22,6 +22,7 @@ class frmMixer;
 class frmPaste;
 class HelpWindow;
 class PlaylistStrip;
+class SingerView;
 
 // The main window: the menu bar, the karaoke window inside it, and the song-file commands.
 class mdiMain : public QMainWindow {
@@ -191,6 +192,11 @@ public:
     QMenu* mnuSetMidiOut;
     std::vector<QAction*> mnuOut;
 
+    // The singer's view: View > "Singer's view" (F11) opens it full screen, and closes it.
+    void mnuViewSinger_Click();
+    SingerView* singerView() const { return singerView_; }
+    QMenu* mnuView = nullptr;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -220,6 +226,7 @@ private:
     frmLoad* loader_ = nullptr;
     frmPaste* pasteWindow_ = nullptr;
     std::unique_ptr<HelpWindow> help_;
+    SingerView* singerView_ = nullptr;
 };
 
 }  // namespace corvane
