@@ -58,11 +58,14 @@ void MeasureFrames(const bench::Bytes& file, int mode) {
     mdiMain window(app);
     window.show();
     window.sequencer()->SelectDisplayMode(mode);
+    QElapsedTimer opening;
+    opening.start();
     window.mnuViewSinger_Click();
     SingerView& view = *window.singerView();
     view.showNormal();
     view.resize(1920, 1080);
     QApplication::processEvents();
+    const double opened = static_cast<double>(opening.nsecsElapsed()) / 1e6;
     QImage frame(1920, 1080, QImage::Format_RGB32);
     const SingerLines& lines = view.Lines();
     if (lines.Lines().empty()) {
@@ -70,27 +73,35 @@ void MeasureFrames(const bench::Bytes& file, int mode) {
         return;
     }
     const int64_t end = std::min<int64_t>(lines.Lines().back().EndMs(), 180000);
-    std::vector<double> all, changes;
-    int previous = -2;
+    // A frame as the view paints it while playing: the whole picture, then the drawing of one
+    // line picture ahead for the frames to come.
+    std::vector<double> paint, prepare, total;
+    double first = 0;
     for (int64_t ms = 0; ms < end; ms += 1000 / 60) {
         QElapsedTimer t;
         t.start();
         QPainter painter(&frame);
         view.PaintAt(painter, frame.rect(), ms);
         painter.end();
-        const double took = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        all.push_back(took);
-        const int current = lines.CurrentLine(ms);
-        if (current != previous) changes.push_back(took);
-        previous = current;
+        const double painted = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        const bool drew = view.PrepareAhead(ms);
+        const double prepared = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        if (ms == 0) {
+            first = painted;  // the rows begin to be drawn
+            continue;
+        }
+        paint.push_back(painted);
+        if (drew) prepare.push_back(prepared);
+        total.push_back(painted + prepared);
     }
-    std::sort(all.begin(), all.end());
-    std::sort(changes.begin(), changes.end());
+    for (std::vector<double>* v : {&paint, &prepare, &total}) std::sort(v->begin(), v->end());
     auto at = [](const std::vector<double>& v, double q) { return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))]; };
-    std::printf("singer's view, whole frame at 1920x1080 (%s, %zu lines): %zu frames, median %.3f ms, p99 %.3f ms, "
-                "max %.3f ms; frames with a new line: median %.3f ms, max %.3f ms\n",
-                mode == kModeChordsAndLyrics ? "chords and lyrics" : "words", lines.Lines().size(), all.size(), at(all, 0.5),
-                at(all, 0.99), all.back(), at(changes, 0.5), changes.back());
+    std::printf("singer's view at 1920x1080 (%s, %zu lines), %zu frames: painting median %.3f ms, p99 %.3f ms, max %.3f ms; "
+                "drawing one line ahead median %.3f ms, max %.3f ms; both in one frame at most %.3f ms; "
+                "the first frame %.3f ms (opening the view %.1f ms)\n",
+                mode == kModeChordsAndLyrics ? "chords and lyrics" : "words", lines.Lines().size(), paint.size(), at(paint, 0.5),
+                at(paint, 0.99), paint.back(), at(prepare, 0.5), prepare.back(), total.back(), first, opened);
 }
 
 // The song played in real time in the karaoke window for `seconds`, with and without the view.

@@ -61,9 +61,11 @@ protected:
     // Pixels of the sung colour in the view painted at `ms`.
     int SungPixels(int64_t ms) {
         QImage frame(view()->size(), QImage::Format_RGB32);
-        QPainter painter(&frame);
-        view()->PaintAt(painter, view()->rect(), ms);
-        painter.end();
+        // The first frames draw the line pictures a few syllables at a time.
+        for (int frames = 0; frames < 100; ++frames) {
+            QPainter painter(&frame);
+            if (view()->PaintAt(painter, view()->rect(), ms)) break;
+        }
         int sung = 0;
         const QRgb colour = SingerView::SungColour().rgb();
         for (int y = 0; y < frame.height(); ++y) {

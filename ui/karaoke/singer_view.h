@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -47,8 +48,13 @@ public:
     };
     Showing ShowingAt(int64_t ms) const;
     // Paints the view as it is at song time `ms`, within `exposed` (the whole view for a frame).
-    void PaintAt(QPainter& painter, const QRect& exposed, int64_t ms);
+    // False when a row was left empty because its picture is still being drawn: the view is
+    // painted again at once.
+    bool PaintAt(QPainter& painter, const QRect& exposed, int64_t ms);
     bool Animating() const { return frames_.isActive(); }
+    // Draws at most one line picture that the coming frames will need, so that no frame has
+    // to draw many at once when the lines move up; false when all are ready.
+    bool PrepareAhead(int64_t ms);
     // The colour the wipe gives the sung part of a line.
     static QColor SungColour();
 
@@ -61,17 +67,34 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // One line drawn once, unsung and sung, for the frames to copy.
+    // One line drawn for the frames to copy: its letters in white as the row being sung shows
+    // them, drawn a few syllables at a time, and from them the same letters in the colour of a
+    // line to come and in the sung colour.
+    enum class Shade { Unsung, Coming, Sung };
     struct RowPicture {
         int line = -1;
-        QImage unsung, sung;  // the sung picture only for the row being sung
-        std::vector<double> wipeFrom, wipeWidth;  // each syllable's inked span, in pixels of the picture
+        QFont lyrics, chords;  // smaller than the view's for a line too wide
+        std::vector<QString> syllables;
+        double left = 0, baseline = 0;
+        std::vector<double> wipeFrom, wipeWidth;  // each syllable's inked span, in pixels of the view
+        QImage unsung, coming, sung;
+        size_t drawn = 0;  // syllables drawn into `unsung` so far
+        bool Complete() const { return !unsung.isNull() && drawn == syllables.size(); }
     };
     void Build();
     void LayOut();
-    const RowPicture& Picture(int line, bool current);
+    // A line's picture, measured but perhaps not drawn yet.
+    RowPicture& Measured(int line);
+    // One step of drawing a shade of the picture, small enough for a frame; false when that
+    // shade was drawn already.
+    bool DrawStep(RowPicture& picture, Shade shade);
+    // Draws the shade to its end unless the frame, begun at `frame`, has no time left for it.
+    bool Ready(RowPicture& picture, Shade shade, const QElapsedTimer& frame);
+    // Lets go of the pictures of lines gone by.
+    void LetGo(int current);
     QRect RowRect(int row) const;
     QRect DotsRect() const;
     // The x (in the view) to which the current line is coloured.
@@ -94,6 +117,8 @@ private:
     int lyricsHeight_ = 0;
     int top_ = 0;
     std::vector<RowPicture> pictures_;
+    bool paintedWhole_ = false;  // the last frame showed every row
+    bool drewInPaint_ = false;   // and drew some line picture for it
 
     bool stale_ = true;  // the song's lines are taken again when the view next shows
     // The song time painted, and what the last frame showed, so that a frame repaints only
