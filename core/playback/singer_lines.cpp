@@ -33,35 +33,42 @@ struct Pending {
 
 struct PendingLine {
     std::vector<Pending> syllables;
-    int64_t beatMs = 500;
+    int64_t dotMs = 500;
 };
 
-// Breaks a line that is too long before the last word that still starts within the limit
-// (before a syllable when no word does), as often as it takes.
-std::vector<PendingLine> SplitLongLine(PendingLine line) {
-    std::vector<PendingLine> parts;
-    for (;;) {
-        size_t total = 0;
-        for (const Pending& p : line.syllables) total += Characters(p.syllable.text);
-        if (total <= SingerLines::kLongestLine) break;
-        std::vector<SingerSyllable> texts;
-        for (const Pending& p : line.syllables) texts.push_back(p.syllable);
-        size_t wordBreak = 0, syllableBreak = 0, offset = 0;
-        for (size_t k = 0; k < texts.size(); ++k) {
-            if (k > 0 && offset <= SingerLines::kLongestLine) {
-                syllableBreak = k;
-                if (StartsWord(texts, k)) wordBreak = k;
-            }
-            offset += Characters(texts[k].text);
-        }
-        const size_t at = wordBreak > 0 ? wordBreak : syllableBreak;
-        if (at == 0) break;  // one syllable longer than a line: it stays whole
-        PendingLine head{{line.syllables.begin(), line.syllables.begin() + static_cast<std::ptrdiff_t>(at)}, line.beatMs};
-        line.syllables.erase(line.syllables.begin(), line.syllables.begin() + static_cast<std::ptrdiff_t>(at));
-        parts.push_back(std::move(head));
+size_t CharactersOf(const std::vector<Pending>& syllables) {
+    size_t total = 0;
+    for (const Pending& p : syllables) total += Characters(p.syllable.text);
+    return total;
+}
+
+// Breaks a line that is too long into two about equally long, before the word nearest its
+// middle (before a syllable when it is one word), and those again while they are too long.
+void SplitLongLine(PendingLine line, std::vector<PendingLine>& parts) {
+    const size_t total = CharactersOf(line.syllables);
+    if (total <= SingerLines::kLongestLine || line.syllables.size() < 2) {
+        parts.push_back(std::move(line));
+        return;
     }
-    parts.push_back(std::move(line));
-    return parts;
+    std::vector<SingerSyllable> texts;
+    for (const Pending& p : line.syllables) texts.push_back(p.syllable);
+    auto distance = [total](size_t offset) { return offset * 2 > total ? offset * 2 - total : total - offset * 2; };
+    size_t wordBreak = 0, syllableBreak = 0, offset = 0;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        if (k > 0) {
+            if (syllableBreak == 0 || distance(offset) < distance(syllableBreak)) syllableBreak = offset;
+            if (StartsWord(texts, k) && (wordBreak == 0 || distance(offset) < distance(wordBreak))) wordBreak = offset;
+        }
+        offset += Characters(texts[k].text);
+    }
+    const size_t at = wordBreak > 0 ? wordBreak : syllableBreak;
+    // The syllable that begins at that many characters.
+    size_t k = 0;
+    for (size_t chars = 0; chars < at; ++k) chars += Characters(texts[k].text);
+    PendingLine head{{line.syllables.begin(), line.syllables.begin() + static_cast<std::ptrdiff_t>(k)}, line.dotMs};
+    line.syllables.erase(line.syllables.begin(), line.syllables.begin() + static_cast<std::ptrdiff_t>(k));
+    SplitLongLine(std::move(head), parts);
+    SplitLongLine(std::move(line), parts);
 }
 
 void TrimLine(SingerLine& line) {
@@ -88,7 +95,7 @@ SingerLines::SingerLines(const Song& song, bool withChords) {
     PendingLine line;
     auto closeLine = [&] {
         if (line.syllables.empty()) return;
-        for (PendingLine& part : SplitLongLine(std::move(line))) pending.push_back(std::move(part));
+        SplitLongLine(std::move(line), pending);
         line = PendingLine{};
     };
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
@@ -118,7 +125,10 @@ SingerLines::SingerLines(const Song& song, bool withChords) {
         }
         // The last syllable of a line is held at most two beats: a gap after it is no singing.
         p.lineEndLimit = clock.At(static_cast<int32_t>(std::min<int64_t>(int64_t{e.time} + twoBeats, std::numeric_limits<int32_t>::max())));
-        if (line.syllables.empty() && clock.CurrentTempo() > 0) line.beatMs = 60000 / clock.CurrentTempo();
+        if (line.syllables.empty() && clock.CurrentTempo() > 0) {
+            line.dotMs = 60000 / clock.CurrentTempo();
+            for (int doubled = 0; doubled < 2 && line.dotMs < kShortestDotMs; ++doubled) line.dotMs *= 2;
+        }
         line.syllables.push_back(std::move(p));
     }
     closeLine();
@@ -126,7 +136,7 @@ SingerLines::SingerLines(const Song& song, bool withChords) {
     for (size_t l = 0; l < pending.size(); ++l) {
         std::vector<Pending>& syllables = pending[l].syllables;
         SingerLine out;
-        out.beatMs = pending[l].beatMs;
+        out.dotMs = pending[l].dotMs;
         for (size_t k = 0; k < syllables.size(); ++k) {
             SingerSyllable s = std::move(syllables[k].syllable);
             int64_t next = kNever;
@@ -162,8 +172,8 @@ int SingerLines::CountdownDots(int64_t ms) const {
     if (current < 0) return 0;
     const SingerLine& line = lines_[static_cast<size_t>(current)];
     const int64_t left = line.StartMs() - ms;
-    if (!line.countdown || left <= 0 || line.beatMs <= 0) return 0;
-    const int64_t dots = (left + line.beatMs - 1) / line.beatMs;
+    if (!line.countdown || left <= 0 || line.dotMs <= 0) return 0;
+    const int64_t dots = (left + line.dotMs - 1) / line.dotMs;
     return dots <= kCountdownDots ? static_cast<int>(dots) : 0;
 }
 

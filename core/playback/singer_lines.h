@@ -27,7 +27,9 @@ struct SingerLine {
     std::vector<SingerSyllable> syllables;
     // Dots count down to this line: the first line, and a line after a long instrumental gap.
     bool countdown = false;
-    int64_t beatMs = 500;  // one beat at the line's start, the pace of its countdown
+    // One dot of its countdown: a beat at the line's start, or two or four beats when beats
+    // are quicker than kShortestDotMs, so that the dots go with the music at a pace a singer can follow.
+    int64_t dotMs = 500;
 
     int64_t StartMs() const { return syllables.front().startMs; }
     int64_t EndMs() const { return syllables.back().endMs; }
@@ -47,8 +49,10 @@ class SingerLines {
 public:
     static constexpr int64_t kCountdownGapMs = 4000;
     static constexpr int kCountdownDots = 4;
-    // A line longer than this many characters is broken before a word, so that its text stays large.
-    static constexpr size_t kLongestLine = 48;
+    static constexpr int64_t kShortestDotMs = 400;
+    // A line longer than this many characters is broken in two before a word, so that its
+    // text stays large.
+    static constexpr size_t kLongestLine = 40;
 
     SingerLines() = default;
     // `withChords`: the chord symbols the page attached to the syllables ("Chords and lyrics").
@@ -60,8 +64,8 @@ public:
     // The line being sung or coming next at `ms`: the first whose wipe has not ended; -1 once
     // every line has been sung.
     int CurrentLine(int64_t ms) const;
-    // The dots shown before the current line: one for each beat left when a countdown line is
-    // at most kCountdownDots beats away, else 0.
+    // The dots shown before the current line: one for each dot's time left when a countdown
+    // line is at most kCountdownDots of them away, else 0.
     int CountdownDots(int64_t ms) const;
     SingerWipe WipeAt(int line, int64_t ms) const;
     // How much of a syllable is coloured at `ms`: 0 before its start, 1 from its end.

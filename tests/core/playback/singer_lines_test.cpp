@@ -102,6 +102,24 @@ TEST(SingerLines, DotsCountDownOnlyAfterAGapOfFourSeconds) {
     }
 }
 
+TEST(SingerLines, CountdownDotsGoWithTheBeatAtAPaceToFollow) {
+    struct Case {
+        int tempo;
+        int64_t dotMs;
+    } const cases[] = {{60, 1000}, {120, 500}, {150, 400}, {160, 750}, {250, 480}, {40, 1500}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tempo);
+        Song song = SongOf({{5000, kLyricEvent, 0, "la"}});
+        song.header().tempoBpm = k.tempo;
+        const SingerLines lines(song, false);
+        ASSERT_EQ(lines.Lines().size(), 1u);
+        EXPECT_EQ(lines.Lines()[0].dotMs, k.dotMs);
+        const int64_t start = lines.Lines()[0].StartMs();
+        EXPECT_EQ(lines.CountdownDots(start - 4 * k.dotMs), 4);
+        EXPECT_EQ(lines.CountdownDots(start - 4 * k.dotMs - 1), 0);
+    }
+}
+
 TEST(SingerLines, TimesFollowThePlayersTempoRules) {
     // 120 to tick 1000 (1 s), then 60; a tempo of 300 is out of the player's range.
     const Song song = SongOf({{0, kLyricEvent, 0, "a "}, {1000, kTempoEvent, 60, ""}, {1500, kTempoEvent, 300, ""},
@@ -135,18 +153,29 @@ TEST(SingerLines, TextIsDecodedAndChordsAreShownWhenAsked) {
     for (const SingerSyllable& syllable : plain.Lines()[0].syllables) EXPECT_EQ(syllable.chord, "");
 }
 
-TEST(SingerLines, ALongLineIsBrokenBeforeAWord) {
-    // Twelve five-letter words on one line, 60 characters.
-    std::initializer_list<E> none{};
-    Song song = SongOf(none);
+TEST(SingerLines, ALongLineIsBrokenInTwoBeforeAWord) {
+    // Twelve four-letter words on one line, 60 characters.
+    Song song = SongOf({});
     int32_t at = SONG_LIST;
     for (int w = 0; w < 12; ++w) at = song.InsertEvent(SONG_LIST, at, w * 500, kLyricEvent, 0, 0, "word ", 0);
     const SingerLines lines(song, false);
     ASSERT_EQ(lines.Lines().size(), 2u);
-    EXPECT_EQ(lines.Lines()[0].Text(), "word word word word word word word word word");
-    EXPECT_EQ(lines.Lines()[1].Text(), "word word word");
+    EXPECT_EQ(lines.Lines()[0].Text(), "word word word word word word");
+    EXPECT_EQ(lines.Lines()[1].Text(), "word word word word word word");
     EXPECT_FALSE(lines.Lines()[1].countdown);
-    EXPECT_EQ(lines.Lines()[0].EndMs(), 4500) << "the wipe runs on into the rest of the line";
+    EXPECT_EQ(lines.Lines()[0].EndMs(), 3000) << "the wipe runs on into the rest of the line";
+
+    // One word of many syllables is broken between syllables; a short line stays whole.
+    Song word = SongOf({});
+    at = SONG_LIST;
+    for (int s = 0; s < 9; ++s) at = word.InsertEvent(SONG_LIST, at, s * 500, kLyricEvent, 0, 0, "abcde", 0);
+    at = word.InsertEvent(SONG_LIST, at, 5000, kLyricEvent, 0, 0, "\r", 0);
+    at = word.InsertEvent(SONG_LIST, at, 5000, kLyricEvent, 0, 0, "Row, row, row your boat gently", 0);
+    const SingerLines broken(word, false);
+    ASSERT_EQ(broken.Lines().size(), 3u);
+    EXPECT_EQ(broken.Lines()[0].syllables.size(), 4u) << "20 of 45 characters: of two breaks as near the middle, the first";
+    EXPECT_EQ(broken.Lines()[1].syllables.size(), 5u);
+    EXPECT_EQ(broken.Lines()[2].Text(), "Row, row, row your boat gently");
 }
 
 TEST(SingerLines, ASongWithoutLyricsHasNoLines) {
