@@ -8,38 +8,13 @@
 
 #include "core/common/text_encoding.h"
 #include "core/lyrics/display_mode.h"
+#include "core/playback/song_clock.h"
 #include "core/playback/timed_tapping.h"
 #include "core/songstore/song.h"
 
 namespace corvane {
 
 namespace {
-
-// When each event is due while the song plays from its start: the tempo changes the player
-// accepts (10 to 250) move the time base to their own tick.
-class SongClock {
-public:
-    explicit SongClock(const Song& song) : division_(song.header().division), tempo_(song.header().tempoBpm) {}
-
-    // The time of an event at `tick`, the events being met in song order.
-    int64_t At(int32_t tick) const {
-        const double perMinute = static_cast<double>(tempo_) * division_;
-        if (perMinute <= 0) return baseMs_;
-        return baseMs_ + std::llround(static_cast<double>(tick - baseTick_) / perMinute * 60000.0);
-    }
-    void Tempo(int32_t tick, int tempo) {
-        if (tempo < 10 || tempo > 250) return;
-        baseMs_ = At(tick);
-        baseTick_ = tick;
-        tempo_ = tempo;
-    }
-
-private:
-    int32_t division_;
-    int tempo_;
-    int32_t baseTick_ = 0;
-    int64_t baseMs_ = 0;
-};
 
 std::string TrimmedEnd(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();

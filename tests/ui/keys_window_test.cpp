@@ -229,7 +229,7 @@ TEST_F(KeysWindowTest, AltAndALetterOpenTheMenus) {
         for (QAction* a : window_->menuBar()->actions()) all << a->text();
         return all;
     }();
-    EXPECT_EQ(titles, (QStringList{"&File", "&File", "&Window", "&Settings", "&Edit", "&Mixer", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&File", "&Window", "&Settings", "&Edit", "&View", "&Mixer", "&Help"}));
     struct Case {
         const char* name;
         bool playlistView;
@@ -242,6 +242,7 @@ TEST_F(KeysWindowTest, AltAndALetterOpenTheMenus) {
         {"Window", false, Qt::Key_W, &mdiMain::mnuWindow},
         {"Settings", false, Qt::Key_S, &mdiMain::mnuSettings},
         {"Edit", false, Qt::Key_E, &mdiMain::mnuEdit},
+        {"View", false, Qt::Key_V, &mdiMain::mnuView},
         {"Help", false, Qt::Key_H, &mdiMain::mnuHelp},
     };
     for (const Case& c : cases) {

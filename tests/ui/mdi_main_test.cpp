@@ -271,15 +271,15 @@ TEST_F(MainWindowTest, PlaylistWindowSwapsTheMenus) {
         }
         return titles;
     };
-    EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Edit", "&Mixer", "&Help"}));
+    EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Edit", "&View", "&Mixer", "&Help"}));
     window_->mnuWindowPLaylist_Click();
-    EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Mixer", "&Help"}));
+    EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&View", "&Mixer", "&Help"}));
     EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isVisible());
     EXPECT_FALSE(window_->mnuFilE->menuAction()->isVisible());
     EXPECT_FALSE(window_->sequencer()->EditorWindow->isVisible());
     EXPECT_TRUE(window_->sequencer()->PlaylistWindow->isVisible());
     window_->mnuWindowEditor_Click();
-    EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Edit", "&Mixer", "&Help"}));
+    EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Edit", "&View", "&Mixer", "&Help"}));
     EXPECT_TRUE(window_->sequencer()->EditorWindow->isVisible());
 }
 

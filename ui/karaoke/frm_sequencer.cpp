@@ -183,6 +183,7 @@ void frmSequencer::LayoutLyricsPage() {
     measure_.SetTextEncoding(song_.textEncoding);
     corvane::LayoutLyricsPage(song_, page_, measure_, player_.IsPlaying());
     Lyrics->SyncGeometry();
+    emit pageLaidOut();
 }
 
 void frmSequencer::btnPlay_Click() {

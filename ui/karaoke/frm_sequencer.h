@@ -114,6 +114,8 @@ public:
 
 signals:
     void displayModeChanged(int mode);
+    // The page was laid out again: the song, its lyrics, the mode or the fonts may have changed.
+    void pageLaidOut();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

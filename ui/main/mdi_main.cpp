@@ -26,6 +26,7 @@
 #include "ui/editing/frm_lyric_event.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/files/frm_load.h"
+#include "ui/karaoke/singer_view.h"
 #include "ui/main/about_box.h"
 #include "ui/main/configuration_files.h"
 #include "ui/main/app_parts.h"
@@ -135,6 +136,8 @@ void mdiMain::SetMenusEnabled(bool enabled) {
     for (QMenu* menu : {mnuFilE, mnuFilePlaylist, mnuWindow, mnuEdit, mnuSettings, mnuHelp}) {
         menu->menuAction()->setEnabled(enabled);
     }
+    // Playing starts or stops: the singer's view follows it (the View menu stays on for it).
+    if (singerView_ != nullptr) singerView_->FollowPlayer();
 }
 
 mdiMain::~mdiMain() {
@@ -223,6 +226,10 @@ void mdiMain::BuildMenus() {
     mnuEditRemove = item(mnuEdit, "mnuEditRemove", "Remove", [this] { mnuEditRemove_Click(); });
     mnuEditExtract = item(mnuEdit, "mnuEditExtract", "Extract", [this] { mnuEditExtract_Click(); });
     item(mnuEdit, "mnuEditClearEditor", "Clear editor", [this] { sequencer_->txtLyrics->clear(); });
+
+    mnuView = bar->addMenu("View");
+    mnuView->setObjectName("mnuView");
+    item(mnuView, "mnuViewSinger", "Singer's view", [this] { mnuViewSinger_Click(); });
 
     mnuMixer = bar->addAction("Mixer");
     mnuMixer->setObjectName("mnuMixer");
@@ -390,6 +397,22 @@ void mdiMain::ShowHelpTopic(const QString& topic) {
                                                    Prompts::Icon::Exclamation);
 }
 
+void mdiMain::mnuViewSinger_Click() {
+    if (singerView_ == nullptr) {
+        singerView_ = new SingerView(song_, page_, player_, this);
+        connect(sequencer_, &frmSequencer::pageLaidOut, singerView_, &SingerView::Reload);
+        // Space in the view plays and stops as it does in this window.
+        connect(singerView_, &SingerView::playKeyPressed, this, [this] {
+            if (auto* playKey = findChild<QAction*>("keyPlay")) playKey->trigger();
+        });
+    }
+    if (singerView_->isVisible()) {
+        singerView_->close();
+    } else {
+        singerView_->Open(this);
+    }
+}
+
 void mdiMain::mnuHelpAbout_Click() {
     AboutBox box(this);
     box.exec();
@@ -403,6 +426,7 @@ void mdiMain::closeEvent(QCloseEvent* event) {
     }
     RemoveRecovery();
     if (help_) help_->close();
+    if (singerView_ != nullptr) singerView_->close();
     mixerWindow_->close();
     if (pasteWindow_ != nullptr) pasteWindow_->close();
     midiOut_.MidiOut_Close();

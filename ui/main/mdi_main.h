@@ -24,6 +24,7 @@ class frmMixer;
 class frmPaste;
 class HelpWindow;
 class PlaylistStrip;
+class SingerView;
 
 // The main window: the menu bar, the karaoke window inside it, and the song-file commands.
 class mdiMain : public QMainWindow {
@@ -241,6 +242,10 @@ public:
     bool OpenSongFile(const std::string& path);
     QMenu* mnuFilRecent = nullptr;
     std::string startSong;  // the song named on the command line, opened by StartUp
+    // The singer's view: View > "Singer's view" (F11) opens it full screen, and closes it.
+    void mnuViewSinger_Click();
+    SingerView* singerView() const { return singerView_; }
+    QMenu* mnuView = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -273,6 +278,7 @@ private:
     frmLoad* loader_ = nullptr;
     frmPaste* pasteWindow_ = nullptr;
     std::unique_ptr<HelpWindow> help_;
+    SingerView* singerView_ = nullptr;
 };
 
 }  // namespace corvane

@@ -15,6 +15,7 @@ void mdiMain::SetUpShortcuts() {
     mnuWindow->setTitle("&Window");
     mnuSettings->setTitle("&Settings");
     mnuEdit->setTitle("&Edit");
+    mnuView->setTitle("&View");
     mnuMixer->setText("&Mixer");
     mnuHelp->setTitle("&Help");
 
@@ -34,6 +35,7 @@ void mdiMain::SetUpShortcuts() {
         {mnuFilePlaylist, "mnuFilePlaylistExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {mnuEdit, "mnuEditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
         {mnuHelp, "mnuHelpContents", QKeySequence(Qt::Key_F1)},
+        {mnuView, "mnuViewSinger", QKeySequence(Qt::Key_F11)},
     };
     for (const Key& key : keys) {
         if (auto* entry = key.menu->findChild<QAction*>(key.entry, Qt::FindDirectChildrenOnly)) {
