@@ -104,9 +104,14 @@ TEST_F(BarClipboardWindowTest, CutPasteAndUndo) {
     app_.song.songChanged = false;
     window_->mnuEditUndo_Click();
     EXPECT_EQ(Events(), 3 + 16) << "the song as it was before the paste";
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo cut") << "the step before is next";
+    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo paste");
+    EXPECT_TRUE(app_.song.songChanged) << "an undo changes what would be saved";
+    window_->mnuEditUndo_Click();
+    EXPECT_EQ(Events(), 4) << "the song as it was loaded";
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo");
     EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
-    EXPECT_TRUE(app_.song.songChanged) << "an undo changes what would be saved";
+    EXPECT_TRUE(window_->mnuEditPaste->isEnabled()) << "the cut bars stay on the clipboard";
 }
 
 }  // namespace

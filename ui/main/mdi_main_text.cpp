@@ -69,10 +69,7 @@ void mdiMain::ShowTextSettings() {
 
 void mdiMain::mnuEdit_Click() {
     sequencer_->FinishText();
-    if (auto* undo = findChild<QAction*>("mnuEditUndo")) {
-        undo->setText(song_.undoCaption.empty() ? QString("Undo") : QString::fromStdString(song_.undoCaption));
-        undo->setEnabled(!song_.undoCaption.empty());
-    }
+    ShowUndoEntry();
     switch (page_.displayMode) {
         case kModeChords:
             mnuEditRemove->setText("Remove all chords");
