@@ -86,16 +86,19 @@ void PasteBars(Song& song, int32_t bar) {
     const int32_t t = song.BarStartTick(bar);
     int32_t p = song.FindInsertPosition(t, SONG_LIST);
     if (p != SONG_LIST && reading[p].prev != 0 && reading[p].time == t) p = reading[p].prev;
-    const int32_t n = reading[p].next;
+    const int32_t gap = song.clipboardBars * BarTicks(song);
+    for (int32_t i = reading[p].next; i != 0; i = reading[i].next) song[i].time += gap;
     for (const MidiEvent& e : song.clipboard) {
-        p = song.InsertEvent(SONG_LIST, p, e.time + t, e.status, e.data1, e.data2, std::string(e.text), e.partner);
+        // Bars copied from a song with longer bars reach past the gap: they go between the
+        // events that follow, so that the song stays in time order.
+        const int32_t time = e.time + t;
+        while (reading[p].next != 0 && reading[reading[p].next].time <= time) p = reading[p].next;
+        p = song.InsertEvent(SONG_LIST, p, time, e.status, e.data1, e.data2, std::string(e.text), e.partner);
         MidiEvent& pasted = song[p];
         pasted.data1 = e.data1;  // exactly as they were, whatever their range
         pasted.data2 = e.data2;
         pasted.track = e.track;
     }
-    const int32_t gap = song.clipboardBars * BarTicks(song);
-    for (int32_t i = n; i != 0; i = reading[i].next) song[i].time += gap;
     InsertAllNotesOff(song, bar);
 }
 

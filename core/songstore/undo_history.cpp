@@ -205,12 +205,13 @@ bool UndoHistory::Redo(Song& song) {
 }
 
 void UndoHistory::Clear() {
-    undo_.clear();
-    redo_.clear();
+    // The memory goes back too, not only the steps: a new song starts from nothing.
+    std::deque<UndoStep>().swap(undo_);
+    std::vector<UndoStep>().swap(redo_);
     bytes_ = 0;
     depth_ = 0;
     open_ = UndoStep{};
-    touchedBits_.clear();
+    std::vector<uint64_t>().swap(touchedBits_);
 }
 
 void UndoHistory::RecodeStatus(int16_t from, int16_t to) {
