@@ -134,11 +134,7 @@ void RemoveLyricsAndChords(Song& song, int displayMode) {
 void ChangeLyricEventType(Song& song, int16_t type) {
     const int16_t other = type == kLyricEvent ? kTextEvent : kLyricEvent;
     song.lyricEventType = type;
-    // The text type is a setting, not a step: the kept steps are recoded with the song.
-    song.undoHistory().RecodeStatus(other, type);
-    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-        if (song[i].status == other) song[i].status = type;
-    }
+    song.RecodeStatus(other, type);
 }
 
 }  // namespace corvane

@@ -257,6 +257,14 @@ bool Song::Redo() {
     return redone;
 }
 
+void Song::RecodeStatus(int16_t from, int16_t to) {
+    for (int32_t i = kLastHead + 1; i <= Capacity(); ++i) {
+        MidiEvent& e = Record(i);
+        if (e.status == from) e.status = to;
+    }
+    history_.RecodeStatus(from, to);
+}
+
 void Song::ClearUndoHistory() {
     history_.Clear();
     ShowUndoCaptions();

@@ -183,6 +183,9 @@ public:
     bool Undo();
     bool Redo();
     void ClearUndoHistory();
+    // Every record of status `from` becomes `to`: in the song, in the free records and in the
+    // kept undo steps alike, so that the steps still describe the pool (the text type setting).
+    void RecodeStatus(int16_t from, int16_t to);
     UndoHistory& undoHistory() { return history_; }
     const UndoHistory& undoHistory() const { return history_; }
 

@@ -80,7 +80,7 @@ public:
 
     void Clear();
     // Every status `from` in the kept images becomes `to`, and the lyric event type with it: the
-    // song's lyric events were recoded in place, and the steps must describe the song as it is.
+    // pool's records were recoded in place, and the steps must describe the pool as it is.
     void RecodeStatus(int16_t from, int16_t to);
 
     // "Undo paste", "Redo tap"; empty when there is nothing to undo or redo. A step being made
