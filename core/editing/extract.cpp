@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/common/text_encoding.h"
-#include "core/editing/undo_clipboard.h"
 #include "core/lyrics/chords.h"
 #include "core/lyrics/display_mode.h"
 #include "core/page/page_layout.h"
@@ -119,7 +118,7 @@ void ExtractForMode(Song& song, int displayMode, std::u16string& editor) {
 }
 
 void RemoveLyricsAndChords(Song& song, int displayMode) {
-    TakeUndoSnapshot(song, "remove");
+    EditStep step(song, "remove", {}, true);
     const bool lyrics = displayMode != kModeChords;
     const bool chords = displayMode == kModeChords || displayMode == kModeChordsAndLyrics;
     // DeleteEvent moves the cursor back to the event before, so stepping on continues with
@@ -135,9 +134,7 @@ void RemoveLyricsAndChords(Song& song, int displayMode) {
 void ChangeLyricEventType(Song& song, int16_t type) {
     const int16_t other = type == kLyricEvent ? kTextEvent : kLyricEvent;
     song.lyricEventType = type;
-    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-        if (song[i].status == other) song[i].status = type;
-    }
+    song.RecodeStatus(other, type);
 }
 
 }  // namespace corvane

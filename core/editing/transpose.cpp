@@ -1,6 +1,5 @@
 #include "core/editing/transpose.h"
 
-#include "core/editing/undo_clipboard.h"
 #include "core/songstore/song.h"
 
 namespace corvane {
@@ -28,7 +27,7 @@ int TransposedNote(int note, int shift) {
 }
 
 void TransposeSong(Song& song, int shift, const ChannelChoice& channels) {
-    TakeUndoSnapshot(song, "transpose");
+    EditStep step(song, "transpose", {}, true);
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
         MidiEvent& e = song[i];
         // Note-offs and note-ons of one note move alike, so they stay pairs.
@@ -40,7 +39,7 @@ void TransposeSong(Song& song, int shift, const ChannelChoice& channels) {
 }
 
 void ConvertToGM(Song& song) {
-    TakeUndoSnapshot(song, "convert to GM");
+    EditStep step(song, "convert to GM", {}, true);
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
         // DeleteEvent steps back to the previous record, so the walk goes on with the next one.
         if (song[i].status == kSysExEvent || IsBankSelect(song[i])) song.DeleteEvent(i);
@@ -51,6 +50,7 @@ void ConvertToGM(Song& song) {
 
 void ConvertToType0(Song& song) {
     // The events keep their track numbers; with one track the writer puts all of them into it.
+    EditStep step(song, "type 0", {}, true);
     song.fileFormat = 0;
     song.trackCount = 1;
     song.MarkSongChanged();

@@ -11,22 +11,17 @@ namespace corvane {
 
 namespace {
 
-// A copy of a record: every field but the list links and the page label.
-int32_t CopyOf(Song& song, int32_t from, int32_t time) {
-    const MidiEvent& e = song[from];
-    const int32_t copy = song.NewEvent(time, e.status, e.data1, e.data2, std::string(e.text), e.partner);
-    MidiEvent& c = song[copy];
-    c.data1 = song[from].data1;  // exactly as they were, whatever their range
-    c.data2 = song[from].data2;
-    c.track = song[from].track;
-    return copy;
-}
-
-// Appends copies of list `from` to the end of list `to`.
-void CopyList(Song& song, int32_t from, int32_t to) {
-    std::vector<int32_t> copies;
-    for (int32_t i = song[from].next; i != 0; i = song[i].next) copies.push_back(CopyOf(song, i, song[i].time));
-    song.AppendToList(to, copies);
+// A clipboard copy of a record: every field but the list links and the page label.
+MidiEvent CopyOf(const MidiEvent& e, int32_t time) {
+    MidiEvent c;
+    c.time = time;
+    c.status = e.status;
+    c.data1 = e.data1;
+    c.data2 = e.data2;
+    c.track = e.track;
+    c.partner = e.partner;
+    c.text = e.text;
+    return c;
 }
 
 int32_t BarTicks(const Song& song) { return song.TicksPerBeat() * song.header().beatsPerBar; }
@@ -43,19 +38,13 @@ double TypedNumber(const std::string& text) {
 }  // namespace
 
 void TakeUndoSnapshot(Song& song, const std::string& action) {
-    song.undoTempo = static_cast<int16_t>(song.header().tempoBpm);
-    song.ClearList(UNDO_LIST);
-    song.undoCaption = "Undo " + action;
-    CopyList(song, SONG_LIST, UNDO_LIST);
+    song.EndOpenSteps();
+    song.BeginStep(action, {}, true);
 }
 
-void UndoLastAction(Song& song) {
-    song.ClearList(SONG_LIST);
-    song.header().tempoBpm = song.undoTempo;
-    CopyList(song, UNDO_LIST, SONG_LIST);
-    song.ClearList(UNDO_LIST);
-    song.undoCaption.clear();
-}
+void UndoLastAction(Song& song) { song.Undo(); }
+
+void RedoLastAction(Song& song) { song.Redo(); }
 
 void InsertAllNotesOff(Song& song, int32_t bar) {
     const int32_t t = song.BarStartTick(bar);
@@ -64,39 +53,52 @@ void InsertAllNotesOff(Song& song, int32_t bar) {
 }
 
 void CopyBars(Song& song, int32_t from, int32_t thru, bool cut) {
+    if (cut) {
+        song.BeginStep("cut");
+    } else {
+        song.BeginJoinedChange();
+    }
+    struct CloseStep {
+        Song& song;
+        ~CloseStep() { song.EndStep(); }
+    } closeStep{song};
     song.clipboardBars = static_cast<int16_t>(thru - from + 1);
-    song.ClearList(CLIPBOARD_LIST);
+    song.clipboard.clear();
     const int32_t start = song.BarStartTick(from);
     const int32_t gap = song.clipboardBars * BarTicks(song);
-    std::vector<int32_t> copies;
-    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-        const int32_t bar = song.BarOfTick(song[i].time);
+    const Song& reading = song;  // a copy only reads: nothing is saved for the undo step
+    for (int32_t i = reading[SONG_LIST].next; i != 0; i = reading[i].next) {
+        const int32_t bar = song.BarOfTick(reading[i].time);
         if (bar >= from && bar <= thru) {
-            copies.push_back(CopyOf(song, i, song[i].time - start));
+            song.clipboard.push_back(CopyOf(reading[i], reading[i].time - start));
             if (cut) song.DeleteEvent(i);  // the walk goes on with the event that followed
         } else if (bar > thru && cut) {
             song[i].time -= gap;
         }
     }
-    song.AppendToList(CLIPBOARD_LIST, copies);
     InsertAllNotesOff(song, from);
 }
 
 void PasteBars(Song& song, int32_t bar) {
+    EditStep step(song, "paste");
     InsertAllNotesOff(song, bar);
+    const Song& reading = song;
     const int32_t t = song.BarStartTick(bar);
     int32_t p = song.FindInsertPosition(t, SONG_LIST);
-    if (p != SONG_LIST && song[p].prev != 0 && song[p].time == t) p = song[p].prev;
-    const int32_t n = song[p].next;
-    for (int32_t i = song[CLIPBOARD_LIST].next; i != 0; i = song[i].next) {
-        const MidiEvent& e = song[i];
-        p = song.InsertEvent(SONG_LIST, p, e.time + t, e.status, e.data1, e.data2, std::string(e.text), e.partner);
-        song[p].data1 = song[i].data1;
-        song[p].data2 = song[i].data2;
-        song[p].track = song[i].track;
-    }
+    if (p != SONG_LIST && reading[p].prev != 0 && reading[p].time == t) p = reading[p].prev;
     const int32_t gap = song.clipboardBars * BarTicks(song);
-    for (int32_t i = n; i != 0; i = song[i].next) song[i].time += gap;
+    for (int32_t i = reading[p].next; i != 0; i = reading[i].next) song[i].time += gap;
+    for (const MidiEvent& e : song.clipboard) {
+        // Bars copied from a song with longer bars reach past the gap: they go between the
+        // events that follow, so that the song stays in time order.
+        const int32_t time = e.time + t;
+        while (reading[p].next != 0 && reading[reading[p].next].time <= time) p = reading[p].next;
+        p = song.InsertEvent(SONG_LIST, p, time, e.status, e.data1, e.data2, std::string(e.text), e.partner);
+        MidiEvent& pasted = song[p];
+        pasted.data1 = e.data1;  // exactly as they were, whatever their range
+        pasted.data2 = e.data2;
+        pasted.track = e.track;
+    }
     InsertAllNotesOff(song, bar);
 }
 

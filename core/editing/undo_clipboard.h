@@ -7,21 +7,26 @@ namespace corvane {
 
 class Song;
 
-// One level of undo: a copy of the whole song in the undo list, taken just before an action
-// that changes much ("cut", "paste", "transpose", "convert to GM", "remove", "recording").
+// Starts an undo step named for the action ("cut", "paste") that gathers every change until the
+// next one starts or Undo is chosen, for an action made of several calls. A single edit opens
+// its own step (EditStep) and needs none.
 void TakeUndoSnapshot(Song& song, const std::string& action);
-// Edit > Undo: the snapshot becomes the song again, its tempo too; the undo entry is then empty.
+// Edit > Undo: the last step is taken back, the tempo and the other song-wide values with it.
 // The caller lays the page out again.
 void UndoLastAction(Song& song);
+// Edit > Redo: the step last undone is made again.
+void RedoLastAction(Song& song);
 
 // The bar clipboard. Bars count from 1 with the song's time signature.
 // An all-notes-off control change on each channel at the start of the bar, after every event
 // already there.
 void InsertAllNotesOff(Song& song, int32_t bar);
 // Copies bars from .. thru into the clipboard (times counted from the start of `from`); a cut
-// also takes them out of the song and closes the gap.
+// also takes them out of the song and closes the gap. A cut is an undo step; a copy's notes-off
+// join the last step.
 void CopyBars(Song& song, int32_t from, int32_t thru, bool cut);
-// Inserts the clipboard in front of the bar and moves the rest of the song on by its length.
+// Inserts the clipboard in front of the bar and moves the rest of the song on by its length:
+// the undo step "paste".
 void PasteBars(Song& song, int32_t bar);
 
 // The bar numbers typed in the Copy, Cut and Paste dialogs.

@@ -182,6 +182,7 @@ TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t no
 
 TapOutcome Tap(Song& song, TapEditor& editor, LyricEntryCounters& counters, int displayMode, int32_t playCursor,
                int32_t now) {
+    EditStep step(song, "tap");
     TapOutcome outcome = displayMode == kModeLines ? TapLine(song, editor, playCursor, now)
                                                    : TapSyllable(song, editor, counters, displayMode, playCursor, now);
     if (outcome.inserted) song.MarkSongChanged();

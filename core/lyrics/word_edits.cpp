@@ -7,12 +7,14 @@
 namespace corvane {
 
 void DeleteWordEvent(Song& song, int32_t event) {
+    EditStep step(song, "delete");
     int32_t cursor = event;
     song.DeleteEvent(cursor);
     song.MarkSongChanged();
 }
 
 int32_t InsertNewlineAfter(Song& song, int32_t event) {
+    EditStep step(song, "newline");
     const int32_t added = song.InsertEvent(SONG_LIST, event, song[event].time, song.lyricEventType, 0, 0, "\r", 0);
     song.MarkSongChanged();
     return added;
@@ -21,6 +23,7 @@ int32_t InsertNewlineAfter(Song& song, int32_t event) {
 bool SetLyricText(Song& song, int32_t event, std::u16string_view text, char32_t& unencodable) {
     std::string bytes;
     if (!EncodeSongText(text, song.textEncoding, bytes, unencodable)) return false;
+    EditStep step(song, "edit");
     song[event].text = std::move(bytes);
     song.MarkSongChanged();
     return true;
@@ -40,6 +43,7 @@ ChordChoice ChordChoiceOfSymbol(std::string_view caption) {
 
 int32_t ApplyChordChoice(Song& song, int32_t event, bool isChordEvent, const ChordChoice& choice) {
     const std::string data = ChordDataFromLists(choice.root, choice.type, choice.bass);
+    EditStep step(song, "chord");
     int32_t chord = event;
     if (isChordEvent) {
         song[event].text = data;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/playback/midi_out.h"
 #include "core/songstore/song.h"
@@ -30,6 +31,8 @@ int Mixer::ValueOfKnob(double left) {
 
 void Mixer::SetChannelVolume(Song& song, MidiOut& out, int channel, int value) {
     int32_t& event = channelVolumeEvent[static_cast<size_t>(channel)];
+    // One drag of a slider is one step.
+    EditStep step(song, "volume", "volume " + std::to_string(channel));
     if (event <= 0) {
         event = song.InsertEvent(SONG_LIST, SONG_LIST, 0, 176 + channel, 7, value, {}, 0);
     } else {
@@ -38,6 +41,22 @@ void Mixer::SetChannelVolume(Song& song, MidiOut& out, int channel, int value) {
     // Either way the song now differs from its file.
     song.MarkSongChanged();
     out.MidiOut_Controller(channel, 7, value);
+}
+
+void Mixer::FollowUndo(const Song& song) {
+    std::array<bool, 16> inSong{};
+    for (size_t channel = 0; channel < 16; ++channel) {
+        if (channelVolumeEvent[channel] > 0) knownVolumeEvent_[channel] = channelVolumeEvent[channel];
+    }
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+        const MidiEvent& e = song[i];
+        if (e.status < 176 || e.status > 191 || e.data1 != 7) continue;
+        const size_t channel = static_cast<size_t>(e.status - 176);
+        if (knownVolumeEvent_[channel] == i) inSong[channel] = true;
+    }
+    for (size_t channel = 0; channel < 16; ++channel) {
+        channelVolumeEvent[channel] = inSong[channel] ? knownVolumeEvent_[channel] : 0;
+    }
 }
 
 void Mixer::SendChannelVolumes(const Song& song, MidiOut& out) const {

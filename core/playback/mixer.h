@@ -20,7 +20,13 @@ public:
     std::array<int32_t, 16> channelVolumeEvent{};
 
     // Forgets the volume events of a song that is gone.
-    void Clear() { channelVolumeEvent.fill(0); }
+    void Clear() {
+        channelVolumeEvent.fill(0);
+        knownVolumeEvent_.fill(0);
+    }
+    // After an undo or a redo: a channel keeps its volume event while the event is in the song,
+    // and has it again when a redo brings it back.
+    void FollowUndo(const Song& song);
     // The volume a channel's slider shows: its volume event's value, or 100 without one.
     int ChannelVolume(const Song& song, int channel) const;
     // Where the knob of a volume stands: its centre value/127 of the way along the track.
@@ -34,6 +40,9 @@ public:
     void SetChannelVolume(Song& song, MidiOut& out, int channel, int value);
     // Sends every channel's volume event again.
     void SendChannelVolumes(const Song& song, MidiOut& out) const;
+
+private:
+    std::array<int32_t, 16> knownVolumeEvent_{};
 };
 
 }  // namespace corvane

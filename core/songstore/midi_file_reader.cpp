@@ -499,6 +499,8 @@ uint64_t AvailableMemory() {
 }
 
 void StartLoad(Song& song) {
+    // A song read in starts with nothing to undo or redo.
+    song.ClearUndoHistory();
     song.trackNames.fill({});
     song.ClearList(SONG_LIST);
 }

@@ -211,11 +211,63 @@ void Song::NewSong() {
     textEncoding = std::string(kDefaultTextEncoding);
     chosenTextEncodings.erase("");
     MidiFile.clear();
-    undoCaption.clear();
+    ClearUndoHistory();
     ResetPool();
     if (hooks.clearEditors) hooks.clearEditors();
     if (hooks.layoutPage) hooks.layoutPage();
     songChanged = false;
+}
+
+void Song::ShowUndoCaptions() {
+    std::string undo = history_.UndoCaption(), redo = history_.RedoCaption();
+    if (undo == undoCaption && redo == redoCaption) return;
+    undoCaption = std::move(undo);
+    redoCaption = std::move(redo);
+    if (hooks.undoChanged) hooks.undoChanged();
+}
+
+void Song::BeginStep(std::string_view name, std::string_view mergeKey, bool keepEmpty) {
+    history_.Begin(name, mergeKey, false, keepEmpty, *this);
+    ShowUndoCaptions();
+}
+
+void Song::BeginJoinedChange() { history_.Begin("", "", true, false, *this); }
+
+void Song::EndStep() {
+    history_.End(*this);
+    if (!history_.Open()) ShowUndoCaptions();
+}
+
+void Song::EndOpenSteps() {
+    while (history_.Open()) history_.End(*this);
+    ShowUndoCaptions();
+}
+
+bool Song::Undo() {
+    EndOpenSteps();
+    const bool undone = history_.Undo(*this);
+    ShowUndoCaptions();
+    return undone;
+}
+
+bool Song::Redo() {
+    EndOpenSteps();
+    const bool redone = history_.Redo(*this);
+    ShowUndoCaptions();
+    return redone;
+}
+
+void Song::RecodeStatus(int16_t from, int16_t to) {
+    for (int32_t i = kLastHead + 1; i <= Capacity(); ++i) {
+        MidiEvent& e = Record(i);
+        if (e.status == from) e.status = to;
+    }
+    history_.RecodeStatus(from, to);
+}
+
+void Song::ClearUndoHistory() {
+    history_.Clear();
+    ShowUndoCaptions();
 }
 
 void Song::SettleTextEncoding() {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/songstore/undo_history.h"
+
 namespace corvane {
 
 // List heads: records 1 .. 99 of the pool. Events are records 100 and above.
@@ -115,6 +117,7 @@ struct SongHeader {
 struct SongHooks {
     std::function<void()> clearEditors;  // empty the lyrics editor and start bar, reset the caption
     std::function<void()> layoutPage;    // lay the karaoke page out again
+    std::function<void()> undoChanged;   // the Undo or Redo caption changed
 };
 
 // The song being edited: the event pool with its lists (song, clipboard, undo, free records),
@@ -126,15 +129,14 @@ public:
 
     Song();
 
-    // A record by its index, 1 .. Capacity().
+    // A record by its index, 1 .. Capacity(). Handed out for writing while an undo step is open,
+    // the record is first saved for the step; readers that need no writing use the const form.
     MidiEvent& operator[](int32_t index) {
-        assert(index >= 1 && index <= Capacity());
-        return blocks_[static_cast<size_t>((index - 1) / kBlockSize)][static_cast<size_t>((index - 1) % kBlockSize)];
+        MidiEvent& e = Record(index);
+        if (history_.Open()) [[unlikely]] history_.Touch(index, e);
+        return e;
     }
-    const MidiEvent& operator[](int32_t index) const {
-        assert(index >= 1 && index <= Capacity());
-        return blocks_[static_cast<size_t>((index - 1) / kBlockSize)][static_cast<size_t>((index - 1) % kBlockSize)];
-    }
+    const MidiEvent& operator[](int32_t index) const { return Record(index); }
 
     int32_t Capacity() const { return static_cast<int32_t>(blocks_.size()) * kBlockSize; }
     int32_t HighestIndex() const { return highestIndex_; }
@@ -167,6 +169,26 @@ public:
     void NewSong();
     void MarkSongChanged() { songChanged = true; }
 
+    // Undo steps. Every change to the pool or the song-wide values is made inside a step (see
+    // EditStep), named as the Edit menu names it ("tap", "paste"); steps opened inside an open
+    // step belong to it. A merge key equal to the last step's joins that step (a slider dragged).
+    void BeginStep(std::string_view name, std::string_view mergeKey = {}, bool keepEmpty = false);
+    // A change that is no step of its own (a copy's notes-off): it joins the last step, and
+    // is kept by none when there is nothing to undo.
+    void BeginJoinedChange();
+    void EndStep();
+    // Closes every open step, as Undo and Redo do first.
+    void EndOpenSteps();
+    // Edit > Undo and Edit > Redo: false when there is nothing to take back or bring again.
+    bool Undo();
+    bool Redo();
+    void ClearUndoHistory();
+    // Every record of status `from` becomes `to`: in the song, in the free records and in the
+    // kept undo steps alike, so that the steps still describe the pool (the text type setting).
+    void RecodeStatus(int16_t from, int16_t to);
+    UndoHistory& undoHistory() { return history_; }
+    const UndoHistory& undoHistory() const { return history_; }
+
     SongHeader& header() { return header_; }
     const SongHeader& header() const { return header_; }
 
@@ -178,9 +200,12 @@ public:
     int16_t fileFormat = 0;
     int32_t trackCount = 0;
     std::string MidiFile;
-    std::string undoCaption;
-    int16_t undoTempo = 120;     // the tempo when the undo snapshot was taken
+    std::string undoCaption;     // "Undo paste", empty when there is nothing to undo
+    std::string redoCaption;     // "Redo paste", empty when there is nothing to redo
     int16_t clipboardBars = 0;   // bars last copied or cut; kept when a new song starts
+    // Those bars' events, timed from the start of the first (list links unused). Kept apart from
+    // the pool, so that an undo leaves what was cut or copied at hand.
+    std::vector<MidiEvent> clipboard;
     // The reader's running status is kept from one file to the next.
     uint8_t runningStatus = 0;
 
@@ -197,12 +222,37 @@ public:
     SongHooks hooks;
 
 private:
+    friend class UndoHistory;
+    MidiEvent& Record(int32_t index) {
+        assert(index >= 1 && index <= Capacity());
+        return blocks_[static_cast<size_t>((index - 1) / kBlockSize)][static_cast<size_t>((index - 1) % kBlockSize)];
+    }
+    const MidiEvent& Record(int32_t index) const {
+        assert(index >= 1 && index <= Capacity());
+        return blocks_[static_cast<size_t>((index - 1) / kBlockSize)][static_cast<size_t>((index - 1) % kBlockSize)];
+    }
+    void ShowUndoCaptions();
     void ResetPool();
     int32_t TakeRecord();
 
     std::vector<std::unique_ptr<MidiEvent[]>> blocks_;
     int32_t highestIndex_ = kLastHead;
     SongHeader header_;
+    UndoHistory history_;
+};
+
+// One undo step for the time it lives: `EditStep step(song, "tap");` before the change.
+class EditStep {
+public:
+    EditStep(Song& song, std::string_view name, std::string_view mergeKey = {}, bool keepEmpty = false) : song_(song) {
+        song_.BeginStep(name, mergeKey, keepEmpty);
+    }
+    ~EditStep() { song_.EndStep(); }
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+
+private:
+    Song& song_;
 };
 
 }  // namespace corvane

@@ -104,9 +104,57 @@ TEST_F(BarClipboardWindowTest, CutPasteAndUndo) {
     app_.song.songChanged = false;
     window_->mnuEditUndo_Click();
     EXPECT_EQ(Events(), 3 + 16) << "the song as it was before the paste";
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo cut") << "the step before is next";
+    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo paste");
+    EXPECT_TRUE(app_.song.songChanged) << "an undo changes what would be saved";
+    window_->mnuEditUndo_Click();
+    EXPECT_EQ(Events(), 4) << "the song as it was loaded";
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo");
     EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
-    EXPECT_TRUE(app_.song.songChanged) << "an undo changes what would be saved";
+    EXPECT_TRUE(window_->mnuEditPaste->isEnabled()) << "the cut bars stay on the clipboard";
+}
+
+// Edit > Redo names and brings back each step undone, until a new change; New clears both.
+TEST_F(BarClipboardWindowTest, RedoBringsBackWhatUndoTookUntilANewChange) {
+    test::WhenModal<frmCut>([](frmCut* d) {
+        d->txtBarFrom->setText("2");
+        d->txtBarThru->setText("2");
+        d->btnOK->click();
+    });
+    window_->mnuEditCut_Click();
+    window_->mnuEditPaste_Click();
+    window_->pasteWindow()->txtBarDestiny->setText("1");
+    window_->pasteWindow()->btnOK->click();
+    window_->mnuEditUndo_Click();
+    window_->mnuEditUndo_Click();
+    EXPECT_EQ(Events(), 4);
+    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo cut");
+    EXPECT_TRUE(window_->mnuEditRedo->isEnabled());
+
+    struct Step {
+        int events;
+        QString undo, redo;
+    } const redone[] = {{3 + 16, "Undo cut", "Redo paste"}, {4 + 16 * 3, "Undo paste", "Redo"}};
+    for (const Step& step : redone) {
+        window_->mnuEditRedo_Click();
+        EXPECT_EQ(Events(), step.events);
+        EXPECT_EQ(window_->mnuEditUndo->text(), step.undo);
+        EXPECT_EQ(window_->mnuEditRedo->text(), step.redo);
+    }
+    EXPECT_FALSE(window_->mnuEditRedo->isEnabled());
+
+    window_->mnuEditUndo_Click();
+    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo paste");
+    window_->mnuEditGM_Click();
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo convert to GM");
+    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo") << "a new change clears Redo";
+    EXPECT_FALSE(window_->mnuEditRedo->isEnabled());
+
+    window_->mnuEditUndo_Click();
+    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo convert to GM");
+    app_.song.NewSong();
+    EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
+    EXPECT_FALSE(window_->mnuEditRedo->isEnabled());
 }
 
 }  // namespace

@@ -128,6 +128,12 @@ TEST_F(KeysWindowTest, EachShortcutRunsItsMenuEntry) {
         {"Ctrl+Shift+S", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, nullptr,
          [] { test::WhenModal<frmDialog>([](frmDialog* d) { d->btnCancel->click(); }); }, {"mnuFilSaveAs"}, nullptr},
         {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, [](mdiMain& w) { w.mnuEditGM_Click(); }, nullptr, {"mnuEditUndo"}, nullptr},
+        {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
+         [](mdiMain& w) {
+             w.mnuEditGM_Click();
+             w.mnuEditUndo_Click();
+         },
+         nullptr, {"mnuEditRedo"}, nullptr},
         {"Ctrl+Z in the lyrics editor: its own undo", Qt::Key_Z, Qt::ControlModifier,
          [](mdiMain& w) {
              w.mnuEditGM_Click();

@@ -298,6 +298,7 @@ TEST_F(MainWindowTest, MenuCaptions) {
         {"mnuLinefeed13", "Cariage return (ascii 13)", true},
         {"mnuTextType5", "Lyrics (meta event type 5)", true},
         {"mnuEditUndo", "Undo", false},
+        {"mnuEditRedo", "Redo", false},
         {"mnuEditClearEditor", "Clear editor", true},
         {"mnuHelpAbout", "About Corvane...", true},
         {"mnuWordAddChord", "Attach chord", true},

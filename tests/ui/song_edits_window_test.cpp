@@ -150,7 +150,10 @@ TEST_F(SongEditsWindowTest, ConvertToGmAndToOneTrackFromTheMenu) {
     EXPECT_EQ(song.fileFormat, 0);
     EXPECT_EQ(song.trackCount, 1);
     EXPECT_TRUE(song.songChanged);
-    EXPECT_EQ(song.undoCaption, "Undo convert to GM") << "type 0 takes no snapshot";
+    EXPECT_EQ(song.undoCaption, "Undo type 0");
+    window_->mnuEditUndo_Click();
+    EXPECT_EQ(song.trackCount, 2);
+    EXPECT_EQ(song.undoCaption, "Undo convert to GM") << "the step before is next";
 }
 
 }  // namespace

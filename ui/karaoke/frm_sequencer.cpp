@@ -189,8 +189,6 @@ void frmSequencer::LayoutLyricsPage() {
 void frmSequencer::btnPlay_Click() {
     if (btnPlay->text() == "Play") {
         btnPlay->setText("Stop");
-        // Lyrics tapped in while the song plays change it: one Undo takes them all back.
-        if (takeUndoSnapshot) takeUndoSnapshot("recording");
         player_.PlaySong();
         if (btnPlay->text() == "Stop") {
             player_.StopPlaying();

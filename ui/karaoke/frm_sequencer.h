@@ -68,8 +68,6 @@ public:
 
     LyricEntryCounters lyricEntry;
     bool nLyricsInserted = false;
-    // Takes the one undo snapshot before an action that changes much; empty until undo exists.
-    std::function<void(const std::string&)> takeUndoSnapshot;
     // Shows a message with an OK button.
     std::function<void(const std::string&)> showMessage;
     // The playlist strip's Insert and Delete keys; empty until the playlist exists.

@@ -92,11 +92,8 @@ mdiMain::mdiMain(AppParts& app)
         for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
     };
     song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
-    // Everything tapped during one playback is undone at once.
-    sequencer_->takeUndoSnapshot = [this](const std::string& action) {
-        TakeUndoSnapshot(song_, action);
-        ShowUndoEntry();
-    };
+    // Each change is its own undo step (each tap too), so a playback takes no snapshot.
+    song_.hooks.undoChanged = [this] { ShowUndoEntry(); };
     sequencer_->showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
     connect(sequencer_->Lyrics, &LyricsPageWidget::labelRightClicked, this,
             [this](int32_t label, const QPoint& at) { lblWord_MouseDown(label, at); });
@@ -214,6 +211,8 @@ void mdiMain::BuildMenus() {
     mnuEdit->setObjectName("mnuEdit");
     mnuEditUndo = item(mnuEdit, "mnuEditUndo", "Undo", [this] { mnuEditUndo_Click(); });
     mnuEditUndo->setEnabled(false);
+    mnuEditRedo = item(mnuEdit, "mnuEditRedo", "Redo", [this] { mnuEditRedo_Click(); });
+    mnuEditRedo->setEnabled(false);
     separator(mnuEdit, "mnuEditSep1");
     item(mnuEdit, "mnuEditCopy", "Copy...", [this] { mnuEditCopy_Click(); });
     item(mnuEdit, "mnuEditCut", "Cut...", [this] { mnuEditCut_Click(); });
@@ -513,25 +512,8 @@ void mdiMain::ShowChordDialog(int32_t event, bool chordLabel) {
     LayOutKeepingPlace();
 }
 
-void mdiMain::ShowUndoEntry() {
-    mnuEditUndo->setText(song_.undoCaption.empty() ? QString("Undo") : QString::fromStdString(song_.undoCaption));
-    mnuEditUndo->setEnabled(!song_.undoCaption.empty());
-}
-
-void mdiMain::mnuEditUndo_Click() {
-    if (song_.undoCaption.empty()) return;
-    UndoLastAction(song_);
-    // What would be saved has changed again.
-    song_.MarkSongChanged();
-    ShowUndoEntry();
-    LayOutKeepingPlace();
-}
-
 void mdiMain::CopyOrCut(int32_t from, int32_t thru, bool cut) {
-    if (cut) {
-        TakeUndoSnapshot(song_, "cut");
-        song_.MarkSongChanged();
-    }
+    if (cut) song_.MarkSongChanged();
     CopyBars(song_, from, thru, cut);
     mnuEditPaste->setEnabled(true);
     ShowUndoEntry();
@@ -556,7 +538,6 @@ void mdiMain::mnuEditPaste_Click() {
         pasteWindow_ = new frmPaste(
             this,
             [this](int32_t bar) {
-                TakeUndoSnapshot(song_, "paste");
                 song_.MarkSongChanged();
                 PasteBars(song_, bar);
                 ShowUndoEntry();

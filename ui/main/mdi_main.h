@@ -162,14 +162,19 @@ public:
     void mnuTextEncoding_Click(const std::string& name);
     QMenu* mnuTextEncoding = nullptr;
 
-    // Undo and the bar clipboard.
+    // Undo, redo and the bar clipboard.
     void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
     void mnuEditCopy_Click();
     void mnuEditCut_Click();
     void mnuEditPaste_Click();
-    // The undo entry's caption, and whether there is anything to undo.
+    // The undo and redo entries' captions ("Undo tap", "Redo paste"), and whether there is
+    // anything to undo or redo.
     void ShowUndoEntry();
+    // The windows after an undo or a redo: the song counts as changed, the mixer and page follow.
+    void ShowUndoneSong();
     QAction* mnuEditUndo;
+    QAction* mnuEditRedo;
     QAction* mnuEditPaste;
     frmPaste* pasteWindow() const { return pasteWindow_; }
 

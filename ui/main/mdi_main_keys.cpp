@@ -34,6 +34,7 @@ void mdiMain::SetUpShortcuts() {
         {mnuFilE, "mnuFilExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {mnuFilePlaylist, "mnuFilePlaylistExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {mnuEdit, "mnuEditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {mnuEdit, "mnuEditRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
         {mnuHelp, "mnuHelpContents", QKeySequence(Qt::Key_F1)},
         {mnuView, "mnuViewSinger", QKeySequence(Qt::Key_F11)},
     };

@@ -164,8 +164,7 @@ void mdiMain::PlayPlaylistSong(int32_t entry) {
     settings_.MidiDir = list.FolderOf(entry);
     // The song is read over the one before without starting a new song; an undo snapshot of
     // the song before would otherwise be undone into this one, and its start bar kept.
-    song_.ClearList(UNDO_LIST);
-    song_.undoCaption.clear();
+    song_.ClearUndoHistory();
     ShowUndoEntry();
     sequencer_->lblTimeFrom->clear();
     if (!ReadSongFile(song_, song_.MidiFile, prompts_)) {

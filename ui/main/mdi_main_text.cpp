@@ -15,7 +15,6 @@
 #include "core/common/text_encoding.h"
 #include "core/editing/extract.h"
 #include "core/editing/lrc.h"
-#include "core/editing/undo_clipboard.h"
 #include "core/lyrics/display_mode.h"
 #include "core/lyrics/text_file.h"
 #include "core/songstore/song.h"
@@ -73,10 +72,7 @@ void mdiMain::ShowTextSettings() {
 
 void mdiMain::mnuEdit_Click() {
     sequencer_->FinishText();
-    if (auto* undo = findChild<QAction*>("mnuEditUndo")) {
-        undo->setText(song_.undoCaption.empty() ? QString("Undo") : QString::fromStdString(song_.undoCaption));
-        undo->setEnabled(!song_.undoCaption.empty());
-    }
+    ShowUndoEntry();
     switch (page_.displayMode) {
         case kModeChords:
             mnuEditRemove->setText("Remove all chords");
@@ -246,14 +242,17 @@ void mdiMain::mnuFilImportLrc_Click() {
         return;
     }
     if (IsPlaying()) StopPlaying();
-    TakeUndoSnapshot(song_, "LRC import");
-    ShowUndoEntry();
     if (!song_.TextEncodingChosen() && AdoptEncodingFor(song_, timing.editorText)) ShowTextEncoding();
     sequencer_->SetEditorText(timing.editorText);
     std::string refused;
-    for (const TapOutcome& outcome : ImportLrc(song_, timing, words)) {
-        if (!outcome.refused.empty() && refused.empty()) refused = DescribeCharacter(outcome.unencodable);
+    {
+        // One step for the whole import: one Undo takes every tapped syllable back.
+        EditStep step(song_, "LRC import");
+        for (const TapOutcome& outcome : ImportLrc(song_, timing, words)) {
+            if (!outcome.refused.empty() && refused.empty()) refused = DescribeCharacter(outcome.unencodable);
+        }
     }
+    ShowUndoEntry();
     sequencer_->LayoutLyricsPage();
     if (!refused.empty()) {
         prompts_.Message("Some lyrics were not put into the song: its text cannot hold the character " + refused + ".",

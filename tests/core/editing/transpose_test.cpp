@@ -177,12 +177,17 @@ TEST(ConvertToType0, ASongReadFromThreeTracksIsSavedAsOneTrack) {
 
     ConvertToType0(song);
     EXPECT_TRUE(song.songChanged);
-    EXPECT_EQ(song.undoCaption, "") << "no snapshot is taken";
+    EXPECT_EQ(song.undoCaption, "Undo type 0");
     EXPECT_EQ(Events(song), before) << "the events keep their track numbers";
 
     const Bytes written = BuildSongFile(song);
     ASSERT_GE(written.size(), 14u);
     EXPECT_EQ(Bytes(written.begin() + 8, written.begin() + 12), (Bytes{0, 0, 0, 1})) << "format 0, one track";
+    Song undone;
+    ASSERT_TRUE(ReadSongBytes(undone, "three.kar", three.data(), three.size(), prompts));
+    ConvertToType0(undone);
+    UndoLastAction(undone);
+    EXPECT_EQ(std::tie(undone.fileFormat, undone.trackCount), std::make_tuple(int16_t{1}, 3)) << "undo brings the tracks back";
     size_t chunks = 0;
     for (size_t i = 0; i + 4 <= written.size(); ++i) chunks += Bytes(written.begin() + static_cast<std::ptrdiff_t>(i),
                                                                      written.begin() + static_cast<std::ptrdiff_t>(i) + 4) == Text("MTrk");

@@ -21,6 +21,12 @@ std::vector<Ev> List(const Song& song, int32_t head) {
     return out;
 }
 
+std::vector<Ev> Clipboard(const Song& song) {
+    std::vector<Ev> out;
+    for (const MidiEvent& e : song.clipboard) out.push_back({e.time, e.status, e.data1, e.text});
+    return out;
+}
+
 // In 4/4 at division 480 a bar is 1920 ticks: a note on in each of bars 1 to 6, a lyric in bar 2.
 struct SixBars {
     Song song;
@@ -49,7 +55,7 @@ TEST(BarClipboard, CopyTakesTheBarsAndMarksTheirStart) {
     SixBars s;
     CopyBars(s.song, 2, 3, false);
     EXPECT_EQ(s.song.clipboardBars, 2);
-    EXPECT_EQ(List(s.song, CLIPBOARD_LIST), (std::vector<Ev>{{10, 0x90, 61, ""}, {20, kLyricEvent, 0, "two "}, {1930, 0x90, 62, ""}}));
+    EXPECT_EQ(Clipboard(s.song), (std::vector<Ev>{{10, 0x90, 61, ""}, {20, kLyricEvent, 0, "two "}, {1930, 0x90, 62, ""}}));
     EXPECT_EQ(List(s.song, SONG_LIST),
               Join({{{10, 0x90, 60, ""}}, NotesOff(1920), {{1930, 0x90, 61, ""}, {1940, kLyricEvent, 0, "two "}},
                     {{3850, 0x90, 62, ""}, {5770, 0x90, 63, ""}, {7690, 0x90, 64, ""}, {9610, 0x90, 65, ""}}}));
@@ -87,7 +93,7 @@ TEST(BarClipboard, PasteTwiceAndUndoRestoresTheSongAndTheTempo) {
     s.song.header().tempoBpm = 140;
     PasteBars(s.song, 7);
     PasteBars(s.song, 8);  // the clipboard stays for another paste
-    EXPECT_EQ(List(s.song, CLIPBOARD_LIST).size(), 1u);
+    EXPECT_EQ(Clipboard(s.song).size(), 1u);
     UndoLastAction(s.song);
     EXPECT_EQ(List(s.song, SONG_LIST), afterCopy);
     EXPECT_EQ(s.song.header().tempoBpm, 100);

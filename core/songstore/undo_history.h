@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+struct MidiEvent;
+class Song;
+
+// The song-wide values a step may change, kept beside the records.
+struct SongValues {
+    int32_t highestIndex = 0;
+    int32_t division = 0, beatsPerBar = 0, beatUnit = 0, tempoBpm = 0;
+    int16_t lyricEventType = 0;
+    int16_t fileFormat = 0;
+    int32_t trackCount = 0;
+    bool operator==(const SongValues&) const = default;
+};
+
+// One record as a step saw it; `text` is 0 for none, else 1 + its place in the step's texts.
+struct RecordImage {
+    int32_t index = 0;
+    int32_t prev = 0, next = 0, time = 0;
+    int16_t status = 0, data1 = 0, data2 = 0;
+    int32_t track = 0, partner = 0, wordIndex = 0;
+    uint32_t text = 0;
+};
+
+// A record of which only the time changed (bars moved on by a paste or a cut): 12 bytes
+// instead of two images, so that moving a million events stays small.
+struct TimeChange {
+    int32_t index = 0;
+    int32_t before = 0, after = 0;
+};
+
+// One undo step: the records it changed, before and after, and the song-wide values.
+struct UndoStep {
+    std::string name;
+    std::string mergeKey;      // a step with the same key right after it joins it
+    bool joinsPrevious = false;  // undone and redone together with the step before
+    bool keepEmpty = false;
+    std::vector<RecordImage> before, after;
+    std::vector<TimeChange> times;
+    std::vector<std::string> texts;
+    SongValues valuesBefore, valuesAfter;
+    size_t bytes = 0;
+};
+
+// The steps that can be undone and redone, and the journal of the step being made: while a step
+// is open, each record is saved the first time it is handed out for writing; at its close the
+// records that did change are kept with their new images.
+class UndoHistory {
+public:
+    static constexpr size_t kDefaultLimit = size_t{256} << 20;
+
+    bool Open() const { return depth_ > 0; }
+    // Opens a step (or, when one is open, goes on inside it). A step with a merge key equal to
+    // the last step's joins it; `join` joins the last step whatever it is (a change that is no
+    // step of its own), and is not kept when there is no step to join.
+    // `keepEmpty` keeps the step even when it changes nothing (an action the user chose from a
+    // menu shows as done).
+    void Begin(std::string_view name, std::string_view mergeKey, bool join, bool keepEmpty, const Song& song);
+    // Saves the record's image the first time the open step writes it.
+    void Touch(int32_t index, const MidiEvent& record) {
+        const size_t word = static_cast<size_t>(index) >> 6;
+        const uint64_t bit = uint64_t{1} << (index & 63);
+        if (word < touchedBits_.size() && (touchedBits_[word] & bit) != 0) return;
+        SaveBefore(index, record);
+    }
+    // Closes one level; at the outermost, keeps the step when it changed anything.
+    void End(const Song& song);
+    // Undoes or redoes the last step with the steps joined to it; false when there is none.
+    bool Undo(Song& song);
+    bool Redo(Song& song);
+
+    void Clear();
+    // Every status `from` in the kept images becomes `to`, and the lyric event type with it: the
+    // pool's records were recoded in place, and the steps must describe the pool as it is.
+    void RecodeStatus(int16_t from, int16_t to);
+
+    // "Undo paste", "Redo tap"; empty when there is nothing to undo or redo. A step being made
+    // counts as made.
+    std::string UndoCaption() const;
+    std::string RedoCaption() const;
+    size_t UndoCount() const { return undo_.size(); }
+    size_t RedoCount() const { return redo_.size(); }
+    size_t Bytes() const { return bytes_; }
+    size_t Limit() const { return limit_; }
+    // The most the kept steps may take; the oldest steps are dropped beyond it.
+    void SetLimit(size_t bytes);
+
+private:
+    static RecordImage Image(int32_t index, const MidiEvent& record, std::vector<std::string>& texts);
+    void SaveBefore(int32_t index, const MidiEvent& record);
+    void DropOldest();
+    static void Apply(Song& song, const UndoStep& step, bool forward);
+
+    std::deque<UndoStep> undo_;
+    std::vector<UndoStep> redo_;
+    size_t bytes_ = 0;
+    size_t limit_ = kDefaultLimit;
+
+    int depth_ = 0;
+    UndoStep open_;                      // the step being made: its name and the images before
+    std::vector<uint64_t> touchedBits_;  // the records the open step has saved
+};
+
+}  // namespace corvane
