@@ -480,10 +480,14 @@ int Run(int argc, char** argv) {
         } else {
             AdoptEncodingFor(song, timing.editorText);
         }
-        for (const TapOutcome& outcome : ImportLrc(song, timing, words)) {
+        const std::vector<TapOutcome> outcomes = ImportLrc(song, timing, words);
+        for (const TapOutcome& outcome : outcomes) {
             if (outcome.refused.empty()) continue;
             std::fprintf(stderr, "A syllable was not put into the song: its text cannot hold the character %s.\n",
                          DescribeCharacter(outcome.unencodable).c_str());
+        }
+        if (outcomes.size() < timing.pressesMs.size()) {
+            std::fprintf(stderr, "%s\n", LrcPastEndMessage(timing, outcomes.size(), words).c_str());
         }
         song.MidiFile = args.files[2];
         return WriteSongFile(song, prompts) ? 0 : 1;

@@ -101,15 +101,17 @@ std::vector<LrcLine> ParseLrc(const std::u16string& text) {
             } else if (tag.substr(0, 7) == u"offset:") {
                 std::string digits;
                 for (char16_t c : tag.substr(7)) {
-                    if (c == u'-' || c == u'+' || IsDigit(c)) digits += static_cast<char>(c);
+                    if ((c == u'-' || c == u'+' || IsDigit(c)) && digits.size() < 12) digits += static_cast<char>(c);
                 }
-                offset = std::strtoll(digits.c_str(), nullptr, 10);
+                // Within a day either way: an offset is a correction of a few seconds.
+                offset = std::clamp<int64_t>(std::strtoll(digits.c_str(), nullptr, 10), -86400000, 86400000);
             }
             line.remove_prefix(close + 1);
         }
+        // A line sung again at another time keeps the spacing of its word times from its first time.
+        const std::vector<TimedText> parts = times.empty() ? std::vector<TimedText>{} : PartsOfText(line, times.front());
         for (int64_t ms : times) {
-            LrcLine timed{ms, PartsOfText(line, ms)};
-            // A line sung again at another time keeps the spacing of its word times.
+            LrcLine timed{ms, parts};
             for (TimedText& part : timed.parts) *part.ms += ms - times.front();
             lines.push_back(std::move(timed));
         }
@@ -123,22 +125,11 @@ std::vector<LrcLine> ParseLrc(const std::u16string& text) {
     return lines;
 }
 
-// Characters the tap key passes over between syllables.
-bool IsSyllableBreak(char16_t c) { return c < 33 || c == u'-'; }
-
 std::u16string Trimmed(std::u16string_view s) {
     size_t first = 0, last = s.size();
     while (first < last && s[first] <= u' ') ++first;
     while (last > first && s[last - 1] <= u' ') --last;
     return std::u16string(s.substr(first, last - first));
-}
-
-int SyllablesIn(std::u16string_view s) {
-    int count = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (!IsSyllableBreak(s[i]) && (i == 0 || IsSyllableBreak(s[i - 1]))) ++count;
-    }
-    return count;
 }
 
 uint32_t PressTime(int64_t ms) { return static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, int64_t{UINT32_MAX})); }
@@ -235,13 +226,13 @@ LrcTiming ReadLrcTiming(std::string_view bytes, bool words) {
     for (size_t i = 0; i < parts.size(); ++i) {
         newLine = newLine || parts[i].lineStart;
         std::u16string text = parts[i].text;
-        const int syllables = SyllablesIn(text);
+        const int syllables = CountTapSyllables(text);
         if (syllables == 0) continue;
         if (newLine) {
             endLine();
             text.erase(0, text.find_first_not_of(u" \t"));
             newLine = false;
-        } else if (!IsSyllableBreak(timing.editorText.back()) && !IsSyllableBreak(text.front())) {
+        } else if (!IsTapSeparator(timing.editorText.back()) && !IsTapSeparator(text.front())) {
             // A time inside a word: the tap key takes the word in two syllables.
             timing.editorText += u'-';
         }
@@ -279,6 +270,16 @@ bool AdoptEncodingFor(Song& song, std::u16string_view text) {
 
 std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words) {
     return TapAtTimes(song, timing.editorText, 0, words ? kModeWords : kModeLines, timing.pressesMs);
+}
+
+std::string LrcPastEndMessage(const LrcTiming& timing, size_t pressed, bool words) {
+    const size_t left = timing.pressesMs.size() - std::min(pressed, timing.pressesMs.size());
+    if (left == 0) return {};
+    const std::string from = LrcTime(timing.pressesMs[timing.pressesMs.size() - left]);
+    const std::string what = words ? "syllable" : "line";
+    if (left == 1) return "The song ends before the LRC file does: the last " + what + " (at " + from + ") was not put in.";
+    return "The song ends before the LRC file does: the last " + std::to_string(left) + " " + what + "s (from " + from +
+           ") were not put in.";
 }
 
 }  // namespace corvane

@@ -37,4 +37,8 @@ bool AdoptEncodingFor(Song& song, std::u16string_view text);
 // would while the song plays (Words mode with `words`, else Lines mode).
 std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words);
 
+// Tells that the song ends before the LRC does: the lines (syllables) after the first `pressed`
+// presses were not put in.
+std::string LrcPastEndMessage(const LrcTiming& timing, size_t pressed, bool words);
+
 }  // namespace corvane

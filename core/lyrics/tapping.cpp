@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kChordStatus = 127;
 
-bool IsSeparator(char16_t c) { return c < 33 || c == u'-'; }
-
 // The character at a 1-based position; 0 outside the text.
 char16_t At(const std::u16string& text, int64_t position) {
     return position >= 1 && position <= static_cast<int64_t>(text.size()) ? text[static_cast<size_t>(position - 1)]
@@ -48,6 +46,16 @@ std::string ChordDataOf(std::u16string_view symbol, std::string_view encoding) {
 
 }  // namespace
 
+bool IsTapSeparator(char16_t c) { return c < 33 || c == u'-'; }
+
+int CountTapSyllables(std::u16string_view text) {
+    int count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsTapSeparator(text[i]) && (i == 0 || IsTapSeparator(text[i - 1]))) ++count;
+    }
+    return count;
+}
+
 int32_t TapInsertionPoint(const Song& song, int32_t playCursor, int32_t now) {
     int32_t at = playCursor;
     if (song[at].prev > 0) at = song[at].prev;
@@ -65,7 +73,7 @@ TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counte
     LyricEntryCounters c = counters;
 
     int64_t p = int64_t{editor.selStart} + editor.selLength + 1;
-    while (p < length && IsSeparator(At(text, p))) {
+    while (p < length && IsTapSeparator(At(text, p))) {
         if (At(text, p) == u'\r') {
             ++c.nSkipLines;
             if (chordsAndLyrics) {
@@ -79,10 +87,10 @@ TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counte
         }
         ++p;
     }
-    if (p > length || IsSeparator(At(text, p))) return outcome;
+    if (p > length || IsTapSeparator(At(text, p))) return outcome;
 
     int64_t q = p;
-    while (q <= length && !IsSeparator(At(text, q))) ++q;
+    while (q <= length && !IsTapSeparator(At(text, q))) ++q;
     const int64_t syllableLength = q - p;
     editor.selStart = static_cast<int32_t>(p - 1);
     editor.selLength = static_cast<int32_t>(syllableLength + (At(text, q) == u'-' ? 1 : 0));

@@ -45,6 +45,12 @@ TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t no
 TapOutcome Tap(Song& song, TapEditor& editor, LyricEntryCounters& counters, int displayMode, int32_t playCursor,
                int32_t now);
 
+// Characters the tap key passes over between syllables: spaces, line ends and the hyphen that
+// splits a word ("Hel-lo").
+bool IsTapSeparator(char16_t c);
+// How many presses of the tap key take the syllables of `text` (Words mode).
+int CountTapSyllables(std::u16string_view text);
+
 // The editor text of a text file in `encoding`: each line (ended by CR, CR LF or LF) followed by CR LF.
 std::u16string EditorTextOfFile(std::string_view bytes, std::string_view encoding);
 

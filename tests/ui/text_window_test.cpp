@@ -282,8 +282,12 @@ TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
     EXPECT_EQ(prompts_.messages, std::vector<std::string>{Path("untimed.lrc") + " has no timed lyrics."});
     EXPECT_FALSE(song.songChanged);
 
+    // Typed lyrics are offered for saving before the LRC's text takes their place.
+    seq()->txtLyrics->setPlainText("typed");
+    prompts_.answers = {false};
     ChooseInFileDialog(Path("song.lrc"));
     Entry("mnuFilImportLrc")->trigger();
+    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"Text in editor has been changed, save it?"});
     EXPECT_EQ(seq()->txtLyrics->toPlainText(), QString::fromUtf8("Sa-ku-ra\n\xE6\xA1\x9C\n"));
     std::string lyrics;
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
@@ -295,6 +299,17 @@ TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
     EXPECT_TRUE(song.songChanged);
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo LRC import");
     EXPECT_GT(app_.page.labelsUsed, 0) << "the page shows the new lyrics";
+
+    // An LRC that goes on after the song's end says what was left out.
+    {
+        std::ofstream(Path("long.lrc"), std::ios::binary) << "[00:01.00]in\n[00:30.00]out\n";
+    }
+    prompts_.messages.clear();
+    window_->editorTextChanged = false;
+    ChooseInFileDialog(Path("long.lrc"));
+    Entry("mnuFilImportLrc")->trigger();
+    EXPECT_EQ(prompts_.messages,
+              std::vector<std::string>{"The song ends before the LRC file does: the last syllable (at 00:30.00) was not put in."});
 }
 
 }  // namespace

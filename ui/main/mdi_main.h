@@ -189,6 +189,9 @@ public:
     // File > "Import LRC timing...": the LRC's text goes into the editor and is tapped onto the
     // song at its times (lines in Lines mode, syllables otherwise).
     void mnuFilImportLrc_Click();
+    // Asks whether to save the editor's changed text before it is replaced; false when the user
+    // wanted it saved and it was not.
+    bool OfferToSaveEditorText();
     // Long work with a progress bar and Cancel. File > "Export audio (WAV)...": the song as it
     // is heard (key, tempo, half speed) through the built-in synthesizer into a WAV file.
     void mnuFilExportAudio_Click();

@@ -109,7 +109,7 @@ void mdiMain::mnuEditRemove_Click() {
     sequencer_->LayoutLyricsPage();
 }
 
-void mdiMain::mnuFilOpenText_Click() {
+bool mdiMain::OfferToSaveEditorText() {
     if (editorTextChanged && prompts_.YesNo("Text in editor has been changed, save it?")) {
         QFileDialog saver(this);
         saver.setAcceptMode(QFileDialog::AcceptSave);
@@ -122,13 +122,17 @@ void mdiMain::mnuFilOpenText_Click() {
         const std::string name = chosen ? TrimSpaces(saver.selectedFiles().front().toStdString()) : std::string();
         if (name.empty()) {
             prompts_.Message("The text in the editor was not saved: no file name was chosen.", Prompts::Icon::Exclamation);
-            return;
+            return false;
         }
         textFilePath = WithTextExtension(name);
         // A text that could not be saved is not given up for another one.
-        if (!SaveEditorText()) return;
+        if (!SaveEditorText()) return false;
     }
+    return true;
+}
 
+void mdiMain::mnuFilOpenText_Click() {
+    if (!OfferToSaveEditorText()) return;
     textFilePath = ChooseTextFile(this, 1);
     if (TrimSpaces(textFilePath).empty()) return;
     if (FindFile(textFilePath).empty()) {
@@ -242,13 +246,18 @@ void mdiMain::mnuFilImportLrc_Click() {
         return;
     }
     if (IsPlaying()) StopPlaying();
+    // The LRC's text takes the editor's place: typed lyrics are offered for saving first.
+    if (!OfferToSaveEditorText()) return;
     if (!song_.TextEncodingChosen() && AdoptEncodingFor(song_, timing.editorText)) ShowTextEncoding();
     sequencer_->SetEditorText(timing.editorText);
     std::string refused;
+    size_t pressed = 0;
     {
         // One step for the whole import: one Undo takes every tapped syllable back.
         EditStep step(song_, "LRC import");
-        for (const TapOutcome& outcome : ImportLrc(song_, timing, words)) {
+        const std::vector<TapOutcome> outcomes = ImportLrc(song_, timing, words);
+        pressed = outcomes.size();
+        for (const TapOutcome& outcome : outcomes) {
             if (!outcome.refused.empty() && refused.empty()) refused = DescribeCharacter(outcome.unencodable);
         }
     }
@@ -258,6 +267,7 @@ void mdiMain::mnuFilImportLrc_Click() {
         prompts_.Message("Some lyrics were not put into the song: its text cannot hold the character " + refused + ".",
                          Prompts::Icon::Exclamation);
     }
+    if (pressed < timing.pressesMs.size()) prompts_.Message(LrcPastEndMessage(timing, pressed, words), Prompts::Icon::Exclamation);
 }
 
 }  // namespace corvane
