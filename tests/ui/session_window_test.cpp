@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +179,24 @@ TEST_F(SessionTest, SongsNamedAtTheStartOrDroppedOnTheWindowOpen) {
     QApplication::sendEvent(run.window.get(), &drop);
     QApplication::processEvents();
     EXPECT_EQ(run.app.song.MidiFile, song);
+
+    // Dropped on the lyrics editor, the song opens too and its name does not go into the text.
+    run.window->mnuFilNew_Click();
+    QWidget* editor = run.window->sequencer()->txtLyrics->viewport();
+    QDragEnterEvent enterEditor(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enterEditor);
+    QDropEvent dropOnEditor(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &dropOnEditor);
+    QApplication::processEvents();
+    EXPECT_EQ(run.app.song.MidiFile, song);
+    EXPECT_TRUE(run.window->sequencer()->txtLyrics->toPlainText().isEmpty());
+
+    // Not while a song plays: the menus that open songs are off then too.
+    run.window->nonstopPlaying = true;
+    QDragEnterEvent playing(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(run.window.get(), &playing);
+    EXPECT_FALSE(playing.isAccepted());
+    run.window->nonstopPlaying = false;
 
     QMimeData text;
     text.setText("not a file");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
 #include <stdexcept>
@@ -556,7 +557,9 @@ void mdiMain::StartUp(const std::vector<std::string>& told) {
     BuildMidiOutMenu();
     // The song open last; one that has gone since leaves an empty song under its name.
     const std::string last = song_.MidiFile;
-    if (Trim(last).empty()) {
+    // A song named on the command line takes its place (it is opened below).
+    const bool named = !startSong.empty() && QFileInfo(QString::fromStdString(startSong)).isFile();
+    if (named || Trim(last).empty()) {
         song_.NewSong();
     } else if (FindFile(last).empty()) {
         song_.NewSong();
@@ -573,7 +576,7 @@ void mdiMain::StartUp(const std::vector<std::string>& told) {
     player_.FillScreen();
     for (const std::string& text : told) prompts_.Message(text, Prompts::Icon::Exclamation);
     OfferRecovery();
-    // A song named on the command line comes after the one open last, which stays when it fails.
+    // A named song that is not there is told, and the song open last stays.
     if (!startSong.empty()) OpenSongFile(startSong);
 }
 

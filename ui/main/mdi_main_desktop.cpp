@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <string>
@@ -29,7 +30,28 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
+bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
+    // A song file dropped on the lyrics editor opens as on the rest of the window, instead of
+    // its name going into the text.
+    if (watched == sequencer_->txtLyrics->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!DroppedFile(drop->mimeData()).isEmpty()) {
+            if (event->type() == QEvent::Drop) {
+                dropEvent(drop);
+            } else if (!IsPlaying() && !nonstopPlaying) {
+                drop->acceptProposedAction();
+            } else {
+                drop->ignore();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void mdiMain::BuildRecentFilesMenu(QMenu* menu) {
+    sequencer_->txtLyrics->viewport()->installEventFilter(this);
     mnuFilRecent = menu;
     connect(menu, &QMenu::aboutToShow, this, [this] { ShowRecentFiles(); });
     ShowRecentFiles();
@@ -65,12 +87,14 @@ bool mdiMain::OpenSongFile(const std::string& path) {
 }
 
 void mdiMain::dragEnterEvent(QDragEnterEvent* event) {
+    // While a song plays the menus that open songs are off; so are drops.
+    if (IsPlaying() || nonstopPlaying) return;
     if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void mdiMain::dropEvent(QDropEvent* event) {
     const QString path = DroppedFile(event->mimeData());
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || IsPlaying() || nonstopPlaying) return;
     event->acceptProposedAction();
     // Opened once the drop is over: the save question must not stall the drag.
     QTimer::singleShot(0, this, [this, path] { OpenSongFile(path.toStdString()); });
