@@ -212,27 +212,32 @@ TEST_F(RecoveryWindowTest, ACopyThatCannotBeWrittenIsToldOnceAndTheSongStaysChan
     EXPECT_TRUE(run.app.song.songChanged);
 }
 
-TEST_F(RecoveryWindowTest, NoCopyIsWrittenWhileASongPlaysButAtOnceWhenItStops) {
-    ProgramRun run(root_);
-    Load(run, "one.kar");
-    run.Change();
-    run.After(0);
-    bool copiedWhilePlaying = false;
-    int ticksWhilePlaying = 0;
-    run.clock.onSleep = [&](uint32_t) {
-        if (run.app.player.IsPlaying()) ++ticksWhilePlaying;
-        // The autosave timer fires while the song plays, a minute after the change.
-        if (run.clock.now < AutosaveSchedule::kIntervalMs) run.clock.now = AutosaveSchedule::kIntervalMs;
-        run.window->AutosaveTick();
-        copiedWhilePlaying = copiedWhilePlaying || fs::exists(Copy(one_));
-    };
-    run.window->sequencer()->btnPlay->click();
-    run.clock.onSleep = nullptr;
-    EXPECT_FALSE(run.app.player.IsPlaying());
-    EXPECT_GT(ticksWhilePlaying, 0);
-    EXPECT_FALSE(copiedWhilePlaying);
-    run.After(1);
-    EXPECT_TRUE(fs::exists(Copy(one_))) << "the copy that was due is written once the song stops";
+TEST_F(RecoveryWindowTest, ASmallSongIsCopiedWhileItPlaysABigOneOnceItStops) {
+    for (const bool big : {false, true}) {
+        ProgramRun run(root_);
+        if (big) run.window->recordsCopiedWhilePlaying = 0;
+        Load(run, "one.kar");
+        run.Change();
+        run.After(0);
+        bool copiedWhilePlaying = false;
+        int ticksWhilePlaying = 0;
+        run.clock.onSleep = [&](uint32_t) {
+            if (run.app.player.IsPlaying()) ++ticksWhilePlaying;
+            // The autosave timer fires while the song plays, a minute after the change.
+            if (run.clock.now < AutosaveSchedule::kIntervalMs) run.clock.now = AutosaveSchedule::kIntervalMs;
+            run.window->AutosaveTick();
+            copiedWhilePlaying = copiedWhilePlaying || fs::exists(Copy(one_));
+        };
+        run.window->sequencer()->btnPlay->click();
+        run.clock.onSleep = nullptr;
+        EXPECT_FALSE(run.app.player.IsPlaying());
+        EXPECT_GT(ticksWhilePlaying, 0);
+        EXPECT_EQ(copiedWhilePlaying, !big) << big;
+        run.After(1);
+        EXPECT_TRUE(fs::exists(Copy(one_))) << "the copy that was due is written once the song stops";
+        run.app.song.songChanged = false;
+        fs::remove(Copy(one_));
+    }
 }
 
 TEST_F(RecoveryWindowTest, NonstopPlayCopiesAChangedSongBeforeTheNextOneIsReadOverIt) {

@@ -133,8 +133,12 @@ public:
     // window made without it, turns autosave and recovery off. Set before StartUp.
     std::string recoveryFolder;
     // The autosave timer's check, every second: a copy is written once the song has been changed
-    // for a minute of the program's clock, and every minute after, but not while a song plays.
+    // for a minute of the program's clock, and every minute after (while a song plays, only a
+    // small song: see recordsCopiedWhilePlaying).
     void AutosaveTick();
+    // While a song plays, a copy is written only for a song of at most this many records (a few
+    // milliseconds of writing between two notes); a bigger one waits until the song stops.
+    int32_t recordsCopiedWhilePlaying = 100000;
     // Writes the changed song's copy at once; true when one was written.
     bool WriteRecovery();
     // Removes the copy of the current song: it was saved, or its changes were given up.

@@ -25,8 +25,9 @@ void mdiMain::SetUpAutosave() {
 void mdiMain::AutosaveTick() {
     if (!recoveryReady_ || recoveryFolder.empty()) return;
     if (!autosave_.Due(app_.clock.Now(), song_.songChanged)) return;
-    // Writing and flushing a file could hold up a note: the copy waits for the song to stop.
-    if (IsPlaying()) return;
+    // Taps made while the song plays are kept too; only a big song, whose writing could hold up
+    // a note, waits for the song to stop.
+    if (IsPlaying() && song_.HighestIndex() > recordsCopiedWhilePlaying) return;
     WriteRecovery();
 }
 
