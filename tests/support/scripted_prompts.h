@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ public:
     void Message(const std::string& text, Icon, const std::string& title) override {
         messages.push_back(text);
         titles.push_back(title);
+        if (onMessage) onMessage(text);
     }
     bool OkCancel(const std::string& text) override { return Answer(text); }
     bool YesNo(const std::string& text) override { return Answer(text); }
@@ -36,6 +38,7 @@ public:
     }
 
     std::vector<std::string> messages;   // messages with an OK button
+    std::function<void(const std::string&)> onMessage;  // called as each message is shown
     std::vector<std::string> titles;     // their titles, empty for the program's name
     std::vector<std::string> questions;  // every question, in the order asked
     std::deque<bool> answers;            // next answers, true for OK or Yes

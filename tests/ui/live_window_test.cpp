@@ -206,6 +206,21 @@ TEST_F(LiveWindowTest, ACancelledLoadKeepsTheSongThatWasThere) {
     EXPECT_EQ(app_.song[app_.song[SONG_LIST].next].status, 0x90);
 }
 
+TEST_F(LiveWindowTest, ALoadsMessageIsNotCoveredByItsProgress) {
+    std::vector<uint8_t> damaged = BigSong();
+    damaged.resize(damaged.size() / 2);  // the file ends before its data does
+    WriteFile(folder_ / "damaged.mid", damaged);
+    window_->progressDelayMs = 0;
+    bool progressShownWithMessage = true;
+    prompts_.onMessage = [&](const std::string&) {
+        const auto* dialog = window_->findChild<QProgressDialog*>("progressDialog");
+        progressShownWithMessage = dialog != nullptr && dialog->isVisible();
+    };
+    window_->LoadSong(QString::fromStdString(folder_.string()), "damaged.mid");
+    ASSERT_EQ(prompts_.messages.size(), 1u);
+    EXPECT_FALSE(progressShownWithMessage);
+}
+
 TEST_F(LiveWindowTest, ALoadedSongIsRecordForRecordTheSongTheFileReads) {
     using namespace test;  // NOLINT
     // A lone note-off (dropped, so its record is free again), a note without its end (closed),

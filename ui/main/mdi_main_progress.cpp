@@ -42,6 +42,34 @@ public:
     }
     bool cancelled() const { return cancelled_; }
 
+    // The user's prompts, with the progress dialog put away before each: its timer must not
+    // bring it up over a message about the work.
+    class QuietPrompts : public Prompts {
+    public:
+        QuietPrompts(Prompts& prompts, QProgressDialog& dialog) : prompts_(prompts), dialog_(dialog) {}
+        void Message(const std::string& text, Icon icon, const std::string& title) override {
+            PutAway();
+            prompts_.Message(text, icon, title);
+        }
+        bool OkCancel(const std::string& text) override {
+            PutAway();
+            return prompts_.OkCancel(text);
+        }
+        bool YesNo(const std::string& text) override {
+            PutAway();
+            return prompts_.YesNo(text);
+        }
+
+    private:
+        void PutAway() {
+            dialog_.reset();  // stops the timer that would show it
+            dialog_.hide();
+        }
+        Prompts& prompts_;
+        QProgressDialog& dialog_;
+    };
+    QuietPrompts prompts(Prompts& user) { return QuietPrompts(user, dialog_); }
+
 private:
     QProgressDialog dialog_;
     bool cancelled_ = false;
@@ -88,7 +116,8 @@ mdiMain::LoadOutcome mdiMain::ReadSongShowingProgress(const std::string& path) {
     bool read = false;
     {
         ProgressWindow window(this, QString::fromStdString("Loading " + FileTitle(path) + " ..."), progressDelayMs);
-        read = ReadSongFile(incoming, path, prompts_, window.progress());
+        ProgressWindow::QuietPrompts prompts = window.prompts(prompts_);
+        read = ReadSongFile(incoming, path, prompts, window.progress());
         if (window.cancelled()) return LoadOutcome::Cancelled;
     }
     song_.NewSong();
@@ -125,11 +154,16 @@ void mdiMain::mnuFilExportAudio_Click() {
     options.halfSpeed = player_.HalfSpeed();
     options.keyShift = player_.KeyShift();
     options.tempoPercent = player_.TempoPercent();
-    ProgressWindow window(this, QString::fromStdString("Rendering " + FileTitle(path) + " ..."), progressDelayMs);
-    options.progress = window.progress();
     std::string error;
-    const bool rendered = RenderSongToWav(song_, options, path, error);
-    if (!rendered && !window.cancelled()) prompts_.Message(error, Prompts::Icon::Exclamation);
+    bool rendered = false, cancelled = false;
+    {
+        ProgressWindow window(this, QString::fromStdString("Rendering " + FileTitle(path) + " ..."), progressDelayMs);
+        options.progress = window.progress();
+        rendered = RenderSongToWav(song_, options, path, error);
+        cancelled = window.cancelled();
+    }
+    // Told once the progress dialog has gone.
+    if (!rendered && !cancelled) prompts_.Message(error, Prompts::Icon::Exclamation);
 }
 
 }  // namespace corvane
