@@ -105,10 +105,6 @@ void Song::ClearList(int32_t head) {
     }
 }
 
-void Song::ClearWordIndexes(int32_t first) {
-    for (int32_t i = first; i != 0; i = (*this)[i].next) (*this)[i].wordIndex = 0;
-}
-
 int32_t Song::FindInsertPosition(int32_t time, int32_t start) const {
     int32_t at = start == 0 ? SONG_LIST : start;
     for (;;) {

@@ -149,7 +149,6 @@ public:
     // Unlinks the record, gives it to the free list and moves the cursor to its former prev.
     void DeleteEvent(int32_t& cursor);
     void ClearList(int32_t head);
-    void ClearWordIndexes(int32_t first);
     // The last record from `start` (0: the song head) whose time is not greater than `time`.
     int32_t FindInsertPosition(int32_t time, int32_t start) const;
 
