@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/common/collecting_prompts.h"
 #include "core/common/safe_file.h"
-#include "core/common/prompts.h"
 #include "core/page/page_layout.h"
 #include "core/playback/clock.h"
 #include "core/playback/midi_out.h"
@@ -159,14 +159,6 @@ private:
     FluidSynthDevice& synth_;
 };
 
-class CollectingPrompts : public Prompts {
-public:
-    void Message(const std::string& text, Icon, const std::string&) override { messages += text; }
-    bool OkCancel(const std::string&) override { return true; }
-    bool YesNo(const std::string&) override { return true; }
-    std::string messages;
-};
-
 }  // namespace
 
 bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string& path, std::string& error) {
@@ -182,7 +174,7 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     RenderClock clock(*synth, wav, options.sampleRate, static_cast<uint64_t>(options.maxSeconds * options.sampleRate),
                       options.progress);
     LentSynthesizer devices(*synth);
-    CollectingPrompts prompts;
+    CollectingPrompts prompts(true);
     MidiOut out(devices, prompts);
     out.BuildMidiOutMenu();
     Mixer mixer;

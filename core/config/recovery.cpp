@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/common/collecting_prompts.h"
 #include "core/common/file_helpers.h"
 #include "core/common/file_reading.h"
-#include "core/common/prompts.h"
 #include "core/common/safe_file.h"
 #include "core/playback/clock.h"
 #include "core/songstore/midi_file_reader.h"
@@ -51,18 +51,6 @@ std::string Joined(const std::string& folder, const std::string& name) {
 bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
-
-// Collects what the song reader would have shown, to tell it as the copy's damage.
-class CollectingPrompts : public Prompts {
-public:
-    void Message(const std::string& text, Icon, const std::string&) override {
-        if (!said.empty()) said += " ";
-        said += text;
-    }
-    bool OkCancel(const std::string&) override { return false; }
-    bool YesNo(const std::string&) override { return false; }
-    std::string said;
-};
 
 // The origin file's song path; false when the file is missing or not one of ours.
 bool ReadOrigin(const std::string& path, std::string& songPath, std::string& error) {
@@ -171,7 +159,7 @@ bool ReadRecoveryCopy(Song& song, const RecoveryEntry& entry, std::string& error
     song.NewSong();
     // Read under the song's own name, so that it takes the text encoding chosen for that file.
     song.MidiFile = entry.songPath;
-    CollectingPrompts told;
+    CollectingPrompts told;  // what the reader would have shown tells the copy's damage
     const bool read = ReadSongBytes(song, entry.copyPath, reinterpret_cast<const uint8_t*>(data.data()), data.size(), told);
     // A copy the reader had to cut short is damaged as well: offering part of the work as all of it
     // would lose the rest at the next save.

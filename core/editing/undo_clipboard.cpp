@@ -37,11 +37,6 @@ double TypedNumber(const std::string& text) {
 
 }  // namespace
 
-void TakeUndoSnapshot(Song& song, const std::string& action) {
-    song.EndOpenSteps();
-    song.BeginStep(action, {}, true);
-}
-
 void UndoLastAction(Song& song) { song.Undo(); }
 
 void RedoLastAction(Song& song) { song.Redo(); }

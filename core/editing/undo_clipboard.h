@@ -7,10 +7,6 @@ namespace corvane {
 
 class Song;
 
-// Starts an undo step named for the action ("cut", "paste") that gathers every change until the
-// next one starts or Undo is chosen, for an action made of several calls. A single edit opens
-// its own step (EditStep) and needs none.
-void TakeUndoSnapshot(Song& song, const std::string& action);
 // Edit > Undo: the last step is taken back, the tempo and the other song-wide values with it.
 // The caller lays the page out again.
 void UndoLastAction(Song& song);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "core/lyrics/chords.h"
 #include "core/songstore/song.h"
@@ -40,7 +42,6 @@ public:
         : song_(song), page_(page), measure_(measure), isPlaying_(isPlaying) {}
 
     void Build() {
-        song_.ClearWordIndexes(song_[SONG_LIST].next);
         page_.visible = false;
         page_.top = 0;
         page_.width = page_.viewportWidth;
@@ -56,9 +57,14 @@ public:
         if (page_.displayMode == kModeChordsAndLyrics) AttachChords(song_);
         page_.labelsUsed = 0;
 
-        for (int32_t i = song_[SONG_LIST].next; i != 0; i = song_[i].next) {
+        // Each event's label number is written only where it changes, so that laying out inside
+        // an open undo step saves no record left as it was.
+        const Song& reading = song_;
+        for (int32_t i = reading[SONG_LIST].next; i != 0; i = reading[i].next) {
+            wordIndex_ = 0;
             const bool placed = page_.displayMode == kModeChords ? PlaceChord(i) : PlaceWord(i);
-            if (placed && IsLineBreak(song_[i].text)) pendingBreak_ = true;
+            if (reading[i].wordIndex != wordIndex_) song_[i].wordIndex = wordIndex_;
+            if (placed && IsLineBreak(reading[i].text)) pendingBreak_ = true;
         }
 
         const int32_t lastTop = page_.labelsUsed > 0 ? page_.lblWord[page_.labelsUsed].top : model.top;
@@ -78,16 +84,16 @@ private:
     }
 
     std::string Tooltip(int32_t index, const std::string& text) const {
-        return std::to_string(song_.BarOfTick(song_[index].time)) + ". " + text;
+        return std::to_string(song_.BarOfTick(std::as_const(song_)[index].time)) + ". " + text;
     }
 
     // Chords mode: every chord event gets a label in the lyrics font. Returns whether the
     // event took part (was not skipped).
     bool PlaceChord(int32_t i) {
-        MidiEvent& e = song_[i];
+        const MidiEvent& e = std::as_const(song_)[i];
         if (!IsChordEvent(e)) return true;
         const int32_t n = TakeLabel();
-        e.wordIndex = n;
+        wordIndex_ = n;
         PageLabel& label = page_.lblWord[n];
         ApplyFont(label, FontRole::Lyrics, page_.lyricsFont);
         SetCaption(label, ChordSymbol(e.text) + " ", measure_);
@@ -114,7 +120,7 @@ private:
     // The word modes: every syllable and line break of the lyric code gets a label, and in
     // "Chords and lyrics" mode its chord a second label above it.
     bool PlaceWord(int32_t i) {
-        MidiEvent& e = song_[i];
+        const MidiEvent& e = std::as_const(song_)[i];
         const bool counts = e.status == song_.lyricEventType && !(e.text.size() > 0 && e.text[0] == '@');
         if (!counts) return true;
         if (e.text.empty()) return false;
@@ -128,7 +134,7 @@ private:
         if (chordsAndLyrics && e.data1 != 0) captionText += "-";
 
         const int32_t w = TakeLabel();
-        e.wordIndex = w;
+        wordIndex_ = w;
         {
             PageLabel& word = page_.lblWord[w];
             ApplyFont(word, FontRole::Lyrics, page_.lyricsFont);
@@ -140,7 +146,7 @@ private:
             c = TakeLabel();
             PageLabel& chord = page_.lblWord[c];
             ApplyFont(chord, FontRole::Chords, page_.chordsFont);
-            SetCaption(chord, ChordSymbol(song_[e.partner].text) + "  ", measure_);
+            SetCaption(chord, ChordSymbol(std::as_const(song_)[e.partner].text) + "  ", measure_);
             chord.tooltip.clear();
             chord.tag = e.partner;
         }
@@ -187,6 +193,7 @@ private:
     }
 
     Song& song_;
+    int32_t wordIndex_ = 0;  // the label of the event being placed, 0 for none
     Page& page_;
     TextMeasure& measure_;
     const bool isPlaying_;
@@ -208,17 +215,21 @@ void LayoutLyricsPage(Song& song, Page& page, TextMeasure& measure, bool isPlayi
 }
 
 void AttachChords(Song& song) {
+    const Song& reading = song;
     const int16_t code = song.lyricEventType;
-    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-        if (song[i].status == code) {
-            song[i].partner = 0;
-            song[i].data1 = 0;
-        }
-    }
-
-    int32_t previous = 0, firstChord = 0, lastChord = 0;
-    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-        MidiEvent& e = song[i];
+    // Each syllable's chord and hyphen are worked out first and written only where they change,
+    // so that an open undo step saves no syllable left as it was.
+    struct Attached {
+        int32_t record;
+        int32_t partner = 0;
+        int16_t data1 = 0;
+    };
+    std::vector<Attached> syllables;  // every event of the lyric code, in song order
+    size_t previous = 0;              // 1 + the syllable before, 0 for none yet
+    int32_t firstChord = 0, lastChord = 0;
+    for (int32_t i = reading[SONG_LIST].next; i != 0; i = reading[i].next) {
+        const MidiEvent& e = reading[i];
+        if (e.status == code) syllables.push_back({i});
         if (IsChordEvent(e)) {
             if (firstChord == 0) {
                 firstChord = i;
@@ -229,25 +240,34 @@ void AttachChords(Song& song) {
         }
         if (e.status != code || HasCarriageReturn(e.text)) continue;
 
+        Attached& self = syllables.back();
         if (previous == 0) {
-            e.partner = lastChord != 0 ? lastChord : firstChord;
+            self.partner = lastChord != 0 ? lastChord : firstChord;
         } else {
-            MidiEvent& p = song[previous];
+            Attached& before = syllables[previous - 1];
+            const MidiEvent& p = reading[before.record];
             // A chord goes to the nearer of the two syllables around it; a tie to the later one.
             auto attach = [&](int32_t chord) {
-                const int64_t toPrevious = std::llabs(int64_t{p.time} - song[chord].time);
-                const int64_t toThis = std::llabs(int64_t{song[chord].time} - e.time);
-                (toPrevious < toThis ? p : e).partner = chord;
+                const int64_t toPrevious = std::llabs(int64_t{p.time} - reading[chord].time);
+                const int64_t toThis = std::llabs(int64_t{reading[chord].time} - e.time);
+                (toPrevious < toThis ? before : self).partner = chord;
             };
             if (firstChord != 0) attach(firstChord);
             if (lastChord != 0) attach(lastChord);
             if (!p.text.empty() && p.text.back() != ' ' && p.text.back() != '-' &&
                 !(e.text.size() > 0 && e.text[0] == ' ')) {
-                p.data1 = 1;
+                before.data1 = 1;
             }
         }
-        previous = i;
+        previous = syllables.size();
         firstChord = lastChord = 0;
+    }
+    for (const Attached& a : syllables) {
+        const MidiEvent& e = reading[a.record];
+        if (e.partner == a.partner && e.data1 == a.data1) continue;
+        MidiEvent& changed = song[a.record];
+        changed.partner = a.partner;
+        changed.data1 = a.data1;
     }
 }
 

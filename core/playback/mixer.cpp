@@ -31,8 +31,8 @@ int Mixer::ValueOfKnob(double left) {
 
 void Mixer::SetChannelVolume(Song& song, MidiOut& out, int channel, int value) {
     int32_t& event = channelVolumeEvent[static_cast<size_t>(channel)];
-    // One drag of a slider is one step.
-    EditStep step(song, "volume", "volume " + std::to_string(channel));
+    // One drag of a slider is one step: its moves share a key that the next drag does not.
+    EditStep step(song, "volume", "volume " + std::to_string(channel) + " " + std::to_string(drag_));
     if (event <= 0) {
         event = song.InsertEvent(SONG_LIST, SONG_LIST, 0, 176 + channel, 7, value, {}, 0);
     } else {

@@ -35,6 +35,8 @@ public:
     static double ClampKnobLeft(double left);
     // The volume of a dragged knob: its centre's offset on the track in twips divided by 14.
     static int ValueOfKnob(double left);
+    // A slider is pressed: the moves until the next press are one drag, one undo step.
+    void BeginDrag() { ++drag_; }
     // Sets a channel's volume from its slider: in the song (a new event at its very start for a
     // channel without one) and at once on the output.
     void SetChannelVolume(Song& song, MidiOut& out, int channel, int value);
@@ -43,6 +45,7 @@ public:
 
 private:
     std::array<int32_t, 16> knownVolumeEvent_{};
+    uint32_t drag_ = 0;
 };
 
 }  // namespace corvane

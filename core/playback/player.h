@@ -42,7 +42,8 @@ public:
     static constexpr uint32_t kSungColour = 238;  // red
     static constexpr int32_t kMaxLatenessMs = 3000;
 
-    Player(Song& song, Page& page, MidiOut& out, Mixer& mixer, Clock& clock, const PatchNames& patchNames)
+    // The player only reads the song, so that playing inside an open undo step saves nothing.
+    Player(const Song& song, Page& page, MidiOut& out, Mixer& mixer, Clock& clock, const PatchNames& patchNames)
         : song_(song), page_(page), out_(out), mixer_(mixer), clock_(clock), patchNames_(patchNames) {}
 
     PlayerHooks hooks;
@@ -123,7 +124,7 @@ private:
         if (f) f();
     }
 
-    Song& song_;
+    const Song& song_;
     Page& page_;
     MidiOut& out_;
     Mixer& mixer_;

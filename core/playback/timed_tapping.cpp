@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/common/prompts.h"
+#include "core/common/collecting_prompts.h"
 #include "core/lyrics/display_mode.h"
 #include "core/lyrics/lyric_entry.h"
 #include "core/page/page_layout.h"
@@ -24,13 +24,6 @@ public:
         return kMidiOk;
     }
     int Open(int, std::unique_ptr<MidiOutDevice>&, std::string&) override { return kMidiNotEnabled; }
-};
-
-class SilentPrompts : public Prompts {
-public:
-    void Message(const std::string&, Icon, const std::string&) override {}
-    bool OkCancel(const std::string&) override { return true; }
-    bool YesNo(const std::string&) override { return true; }
 };
 
 // Time that passes at once; a press whose time comes while the player waits happens then.
@@ -61,7 +54,7 @@ private:
 std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, int displayMode,
                                    const std::vector<uint32_t>& pressesMs) {
     NoDevices devices;
-    SilentPrompts prompts;
+    CollectingPrompts prompts(true);
     MidiOut out(devices, prompts);
     out.nPortout = 0;
     Mixer mixer;

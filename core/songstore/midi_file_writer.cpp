@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
@@ -115,7 +116,7 @@ public:
         out_.insert(out_.end(), name.begin(), name.end());
     }
 
-    void Add(MidiEvent& e, int16_t lyricEventType) {
+    void Add(const MidiEvent& e, int16_t lyricEventType) {
         const size_t before = out_.size();
         const int64_t delta = int64_t{e.time} - previousTime_;
         AppendVlq(out_, static_cast<uint32_t>(delta < 0 ? 0 : delta));
@@ -128,9 +129,8 @@ public:
             out_.push_back(ByteOf(e.data1));
             if (e.status < 192 || e.status > 223) out_.push_back(ByteOf(e.data2));
         } else if (e.status == kTempoEvent) {
-            if (e.data1 <= 0) e.data1 = 120;
             out_.insert(out_.end(), {0xFF, 0x51});
-            AppendCountedNumber(out_, MicrosecondsPerQuarter(e.data1));
+            AppendCountedNumber(out_, MicrosecondsPerQuarter(e.data1 > 0 ? e.data1 : 120));
         } else if (e.status == lyricEventType) {
             out_.push_back(0xFF);
             out_.push_back(static_cast<uint8_t>(lyricEventType));
@@ -173,6 +173,14 @@ private:
     int lastData1_ = 0;
 };
 
+// The record to write. A tempo of 0 per minute becomes 120 in the song too; every other record
+// is only read, so that writing inside an open undo step saves nothing for it.
+const MidiEvent& EventToWrite(Song& song, int32_t i) {
+    const MidiEvent& e = std::as_const(song)[i];
+    if (e.status == kTempoEvent && e.data1 <= 0) song[i].data1 = 120;
+    return e;
+}
+
 std::string TrackName(const Song& song, int32_t track) {
     return track >= 1 && track <= kTrackNameSlots ? song.trackNames[track] : std::string();
 }
@@ -191,8 +199,9 @@ std::string Failure(const std::string& what, int error, int step) {
 std::vector<uint8_t> BuildTrack(Song& song, int32_t track, const std::string& trackName) {
     TrackEncoder encoder(song, track, trackName);
     const bool everyEvent = song.trackCount < 2;
-    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-        MidiEvent& e = song[i];
+    const Song& reading = song;
+    for (int32_t i = reading[SONG_LIST].next; i != 0; i = reading[i].next) {
+        const MidiEvent& e = EventToWrite(song, i);
         if (everyEvent || e.track == track) encoder.Add(e, song.lyricEventType);
     }
     return encoder.Finish();
@@ -212,8 +221,9 @@ std::vector<uint8_t> BuildSongFile(Song& song) {
     for (int32_t t = 1; t <= trackCount; ++t) encoders.emplace_back(song, t, TrackName(song, t));
     TrackEncoder* current = &encoders[0];
     try {
-        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-            MidiEvent& e = song[i];
+        const Song& reading = song;
+        for (int32_t i = reading[SONG_LIST].next; i != 0; i = reading[i].next) {
+            const MidiEvent& e = EventToWrite(song, i);
             if (trackCount >= 2) {
                 if (e.track < 1 || e.track > trackCount) continue;
                 current = &encoders[static_cast<size_t>(e.track - 1)];

@@ -82,17 +82,6 @@ int32_t Song::InsertEvent(int32_t /*list*/, int32_t after, int32_t time, int sta
     return r;
 }
 
-void Song::AppendToList(int32_t head, const std::vector<int32_t>& records) {
-    int32_t last = head;
-    while ((*this)[last].next != 0) last = (*this)[last].next;
-    for (const int32_t r : records) {
-        (*this)[last].next = r;
-        (*this)[r].prev = last;
-        last = r;
-    }
-    (*this)[last].next = 0;
-}
-
 void Song::DeleteEvent(int32_t& cursor) {
     const int32_t r = cursor;
     MidiEvent& e = (*this)[r];
@@ -114,10 +103,6 @@ void Song::ClearList(int32_t head) {
         int32_t cursor = (*this)[head].next;
         DeleteEvent(cursor);
     }
-}
-
-void Song::ClearWordIndexes(int32_t first) {
-    for (int32_t i = first; i != 0; i = (*this)[i].next) (*this)[i].wordIndex = 0;
 }
 
 int32_t Song::FindInsertPosition(int32_t time, int32_t start) const {

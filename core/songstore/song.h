@@ -15,10 +15,9 @@
 
 namespace corvane {
 
-// List heads: records 1 .. 99 of the pool. Events are records 100 and above.
+// List heads: records 1 .. 99 of the pool, of which the song and the free records use two; the
+// others stay empty and keep their numbers. Events are records 100 and above.
 constexpr int32_t SONG_LIST = 1;
-constexpr int32_t CLIPBOARD_LIST = 97;
-constexpr int32_t UNDO_LIST = 98;
 constexpr int32_t FREE_LIST = 99;
 constexpr int32_t kLastHead = 99;
 
@@ -120,7 +119,7 @@ struct SongHooks {
     std::function<void()> undoChanged;   // the Undo or Redo caption changed
 };
 
-// The song being edited: the event pool with its lists (song, clipboard, undo, free records),
+// The song being edited: the event pool with its lists (the song and the free records),
 // the song header and the song-wide values. Records never move once handed out, so an index
 // held anywhere stays valid while its record is in a list.
 class Song {
@@ -145,14 +144,11 @@ public:
     int32_t InsertEvent(int32_t list, int32_t after, int32_t time, int status, int data1, int data2,
                         std::string text, int32_t partner);
     // A record filled as InsertEvent fills it but not yet in any list, for building a list
-    // in one go: every record made so must then be linked with AppendToList.
+    // in one go: the caller links every record made so.
     int32_t NewEvent(int32_t time, int status, int data1, int data2, std::string text, int32_t partner);
-    // Links records made by NewEvent, in the order given, at the end of the list `head`.
-    void AppendToList(int32_t head, const std::vector<int32_t>& records);
     // Unlinks the record, gives it to the free list and moves the cursor to its former prev.
     void DeleteEvent(int32_t& cursor);
     void ClearList(int32_t head);
-    void ClearWordIndexes(int32_t first);
     // The last record from `start` (0: the song head) whose time is not greater than `time`.
     int32_t FindInsertPosition(int32_t time, int32_t start) const;
 

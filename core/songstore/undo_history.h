@@ -90,6 +90,8 @@ public:
     size_t UndoCount() const { return undo_.size(); }
     size_t RedoCount() const { return redo_.size(); }
     size_t Bytes() const { return bytes_; }
+    // The records the open step has saved so far: what it holds in memory until it closes.
+    size_t SavedRecords() const { return open_.before.size(); }
     size_t Limit() const { return limit_; }
     // The most the kept steps may take; the oldest steps are dropped beyond it.
     void SetLimit(size_t bytes);

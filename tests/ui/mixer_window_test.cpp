@@ -93,6 +93,17 @@ TEST_F(SoundWindowsTest, TheMixerShowsAndChangesChannelVolumes) {
     EXPECT_EQ(song_[event].data2, 10) << "moves after the button is up do nothing";
     EXPECT_EQ(devices_.log, (std::vector<SentMessage>{Short(0xB4, 7, 0), Short(0xB4, 7, 10)}));
 
+    // A second drag is a step of its own: Undo takes the drags back one at a time.
+    mixer->lblVolume_MouseDown(4, 100);
+    mixer->lblVolume_MouseMove(4, 100 + 14 * 5);
+    mixer->lblVolume_MouseUp();
+    EXPECT_EQ(song_[event].data2, 15);
+    ASSERT_TRUE(song_.Undo());
+    EXPECT_EQ(song_[event].data2, 10);
+    ASSERT_TRUE(song_.Undo());
+    EXPECT_NE(song_[SONG_LIST].next, event) << "the first drag made the event";
+    EXPECT_FALSE(song_.Undo());
+
     mixer->btnExit->click();
     EXPECT_FALSE(mixer->isVisible());
 

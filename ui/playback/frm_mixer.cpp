@@ -102,6 +102,7 @@ void frmMixer::lblVolume_MouseDown(int channel, int x) {
     volumeGrabX = x;
     nVolumeMouseDown = true;
     nMouseDownIndex = channel;
+    mixer_.BeginDrag();
 }
 
 void frmMixer::lblVolume_MouseMove(int channel, int x) {

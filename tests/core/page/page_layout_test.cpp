@@ -193,6 +193,12 @@ TEST(PageLayout, ChordsAndLyricsPutsChordsAboveTheirSyllables) {
     EXPECT_EQ(f.page.lblWord[2].tooltip, "");
     EXPECT_EQ(f.song[f.page.lblWord[2].tag].text, C_MAJOR);
     EXPECT_EQ(f.page.height, 3 * kLine + 3495);
+    {
+        // Laid out again inside an open undo step, the song is only read: the step saves nothing.
+        EditStep step(f.song, "edit");
+        EXPECT_EQ(f.Layout(kModeChordsAndLyrics), expected);
+        EXPECT_EQ(f.song.undoHistory().SavedRecords(), 0u);
+    }
 
     // Back in Words mode the same song shows no chords and no join hyphens.
     EXPECT_EQ(f.Layout(kModeWords).front(), (Shown{"Twin", 200, 0}));

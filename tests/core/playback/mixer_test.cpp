@@ -77,5 +77,29 @@ TEST(Mixer, WithoutADeviceTheSongStillChanges) {
     EXPECT_TRUE(devices.log.empty());
 }
 
+TEST(Mixer, EachDragOfASliderIsOneUndoStep) {
+    RecordingDeviceLayer devices;
+    test::ScriptedPrompts prompts;
+    MidiOut out(devices, prompts);
+    Song song;
+    Mixer mixer;
+    mixer.BeginDrag();
+    for (const int value : {90, 80, 70}) mixer.SetChannelVolume(song, out, 2, value);
+    mixer.BeginDrag();  // the same slider again, right after
+    for (const int value : {60, 50}) mixer.SetChannelVolume(song, out, 2, value);
+    mixer.BeginDrag();
+    mixer.SetChannelVolume(song, out, 5, 30);
+
+    const int32_t event = mixer.channelVolumeEvent[2];
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(song[event].data2, 50) << "the other slider's drag";
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(song[event].data2, 70) << "the second drag as a whole";
+    EXPECT_EQ(song.redoCaption, "Redo volume");
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(song[SONG_LIST].next, 0) << "the first drag made the event";
+    EXPECT_FALSE(song.Undo());
+}
+
 }  // namespace
 }  // namespace corvane

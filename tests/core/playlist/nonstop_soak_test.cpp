@@ -4,8 +4,9 @@
 // level, every undo of all steps must give back the song as loaded, and every message the player
 // sent must be within 1 ms of the song's own timing.
 //
-// CORVANE_SOAK_SEED repeats a run; CORVANE_SOAK_ROUNDS (default 100) and CORVANE_SOAK_SECONDS
-// (a time limit instead, for scripts/soak) set its length.
+// CORVANE_SOAK_SEED repeats a run (CTest gives a fixed one; without it the seed is random);
+// CORVANE_SOAK_ROUNDS (default 100) and CORVANE_SOAK_SECONDS (a time limit instead, for
+// scripts/soak) set its length.
 #include <gtest/gtest.h>
 
 #include <algorithm>

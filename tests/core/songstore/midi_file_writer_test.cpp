@@ -161,6 +161,14 @@ TEST(MidiFileWriter, TempoZeroBecomes120InTheSong) {
     const int32_t tempo = Append(song, 0, kTempoEvent, 0, 0, {}, 2);
     EXPECT_EQ(EventBytes(song), (Bytes{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}));
     EXPECT_EQ(song[tempo].data1, 120);
+
+    // Inside an open undo step, writing saves that tempo and none of the records it only read.
+    song[tempo].data1 = 0;
+    for (int n = 0; n < 50; ++n) Append(song, n, 0x90, 60, 1, {}, 1);
+    song.trackCount = 2;
+    EditStep step(song, "save");
+    BuildSongFile(song);
+    EXPECT_EQ(song.undoHistory().SavedRecords(), 1u);
 }
 
 TEST(MidiFileWriter, EventsGoToTheirTrack) {

@@ -122,7 +122,7 @@ TEST(SongPool, NewSongResetsEveryListAndTheHeader) {
     song.hooks.clearEditors = [&] { ++cleared; };
     song.hooks.layoutPage = [&] { ++laidOut; };
     for (int n = 0; n < 1500; ++n) Append(song, n, 144, 60, 1);
-    song.InsertEvent(UNDO_LIST, UNDO_LIST, 0, 144, 60, 1, {}, 0);
+    song.InsertEvent(SONG_LIST, 50, 0, 144, 60, 1, {}, 0);  // a record hanging from an unused head
     song.header() = {96, 3, 8, 90};
     song.MidiFile = "/songs/a.kar";
     song.undoCaption = "Undo cut";
@@ -134,7 +134,7 @@ TEST(SongPool, NewSongResetsEveryListAndTheHeader) {
 
     EXPECT_EQ(song.Capacity(), Song::kBlockSize);
     EXPECT_EQ(song.HighestIndex(), 99);
-    for (int32_t head : {SONG_LIST, 2, 50, CLIPBOARD_LIST, UNDO_LIST, FREE_LIST}) {
+    for (int32_t head = 1; head <= kLastHead; ++head) {
         EXPECT_EQ(song[head].next, 0) << head;
         EXPECT_EQ(song[head].status, -1) << head;
     }

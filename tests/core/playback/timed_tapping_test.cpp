@@ -1,0 +1,48 @@
+#include "core/playback/timed_tapping.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/lyrics/display_mode.h"
+#include "core/songstore/song.h"
+#include "tests/support/song_view.h"
+
+namespace corvane {
+namespace {
+
+// 200 notes of 24 ticks, one every 48 ticks (50 ms at 120 per minute): 400 events over 10 s.
+Song Notes() {
+    Song song;
+    int32_t at = SONG_LIST;
+    for (int n = 0; n < 200; ++n) {
+        const int32_t on = at = song.InsertEvent(SONG_LIST, at, n * 48, 0x90, 60 + n % 12, 100, {}, 0);
+        at = song.InsertEvent(SONG_LIST, at, n * 48 + 24, 0x80, 60 + n % 12, 0, {}, on);
+        song[on].partner = at;
+    }
+    return song;
+}
+
+// An import taps inside one surrounding step: the step saves the records the taps write, not
+// the ones the silent player only reads (which would be every record played over).
+TEST(TimedTapping, PlayingInsideAnOpenStepSavesOnlyWhatTheTapsChange) {
+    Song alone = Notes(), inStep = Notes();
+    const std::vector<uint32_t> presses = {1000, 2000, 3000};
+    TapAtTimes(alone, u"one two three\r\n", 0, kModeWords, presses);
+    size_t saved = 0;
+    {
+        EditStep step(inStep, "import");
+        const std::vector<TapOutcome> outcomes = TapAtTimes(inStep, u"one two three\r\n", 0, kModeWords, presses);
+        ASSERT_EQ(outcomes.size(), 3u);
+        for (const TapOutcome& outcome : outcomes) EXPECT_TRUE(outcome.inserted);
+        saved = inStep.undoHistory().SavedRecords();
+    }
+    EXPECT_LE(saved, 12u) << "three taps write a few records around each of three syllables";
+    EXPECT_LE(inStep.undoHistory().Bytes(), alone.undoHistory().Bytes());
+    EXPECT_GT(inStep.undoHistory().Bytes(), 0u);
+    ASSERT_TRUE(inStep.Undo());
+    EXPECT_EQ(test::Events(inStep), test::Events(Notes()));
+}
+
+}  // namespace
+}  // namespace corvane
