@@ -12,4 +12,7 @@ std::string FindFile(const std::string& path);
 // The part of a path after its last folder separator; the whole path when it has none.
 std::string FileTitle(const std::string& path);
 
+// A name as typed in a file box: the spaces around it do not count.
+std::string TrimSpaces(const std::string& name);
+
 }  // namespace corvane

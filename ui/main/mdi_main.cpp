@@ -38,12 +38,6 @@ namespace corvane {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // A number as the MIDI Out handler's message writes it: a leading blank unless negative.
 std::string Numbered(long value) {
     std::string text = value >= 0 ? " " : "";
@@ -322,7 +316,7 @@ void mdiMain::mnuFilNew_Click() {
 
 void mdiMain::mnuFilOpen_Click() {
     if (loader_ == nullptr) {
-        std::string start = Trim(settings_.MidiDir);
+        std::string start = TrimSpaces(settings_.MidiDir);
         if (FindFile(start).empty()) start = settings_.programFolder;
         loader_ = new frmLoad(this, QString::fromStdString(start),
                               [this](const QString& folder, const QString& name) { return LoadSong(folder, name); });
@@ -353,7 +347,7 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
 }
 
 bool mdiMain::mnuFilSave_Click() {
-    if (Trim(song_.MidiFile).empty()) return mnuFilSaveAs_Click();
+    if (TrimSpaces(song_.MidiFile).empty()) return mnuFilSaveAs_Click();
     if (song_.MidiFile.find('.') == std::string::npos) song_.MidiFile += ".kar";
     return WriteSong();
 }
@@ -363,7 +357,7 @@ bool mdiMain::mnuFilSaveAs_Click() {
     {
         frmDialog chooser(this);
         chooser.FileName.clear();
-        chooser.InitDir = QString::fromStdString(Trim(settings_.MidiDir));
+        chooser.InitDir = QString::fromStdString(TrimSpaces(settings_.MidiDir));
         chooser.Filter = "All Files (*.*)|Karaoke and MIDI files (*.kar;*.mid)";
         chooser.FilterIndex = "2";
         chooser.Action = 2;
@@ -559,7 +553,7 @@ void mdiMain::StartUp(const std::vector<std::string>& told) {
     const std::string last = song_.MidiFile;
     // A song named on the command line takes its place (it is opened below).
     const bool named = !startSong.empty() && QFileInfo(QString::fromStdString(startSong)).isFile();
-    if (named || Trim(last).empty()) {
+    if (named || TrimSpaces(last).empty()) {
         song_.NewSong();
     } else if (FindFile(last).empty()) {
         song_.NewSong();

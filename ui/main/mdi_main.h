@@ -196,6 +196,10 @@ public:
     // Asks whether to save the editor's changed text before it is replaced; false when the user
     // wanted it saved and it was not.
     bool OfferToSaveEditorText();
+    // The program's file chooser in the song folder, for a file such as "LRC files (*.lrc)": the
+    // path chosen, with `extension` added to a name saved without one; empty when called off.
+    // Saving asks before it replaces a file.
+    std::string ChooseSongFolderFile(bool save, const char* filter, const char* extension);
     // Long work with a progress bar and Cancel. File > "Export audio (WAV)...": the song as it
     // is heard (key, tempo, half speed) through the built-in synthesizer into a WAV file.
     void mnuFilExportAudio_Click();

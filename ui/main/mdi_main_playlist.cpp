@@ -20,12 +20,6 @@ namespace corvane {
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // Whether a song of the list is still there to be played.
 bool SongFileThere(const std::string& path) {
     std::error_code error;
@@ -55,7 +49,7 @@ void mdiMain::BuildPlaylistStrip() {
     strip.SetBrowser(drive, folders, files, [files] { return files->Path(); });
 
     // A folder that is gone leaves the lists empty.
-    folders->SetPath(QString::fromStdString(Trimmed(settings_.MidiDir)));
+    folders->SetPath(QString::fromStdString(TrimSpaces(settings_.MidiDir)));
     drive->ShowDriveOf(folders->Path());
     files->SetPattern("*.mid;*.kar");
     files->SetPath(folders->Path());
@@ -67,7 +61,7 @@ void mdiMain::BuildPlaylistStrip() {
 
     strip.list.Clear();
     strip.ShowList();
-    if (!Trimmed(settings_.ListName).empty()) LoadPlaylistFile();
+    if (!TrimSpaces(settings_.ListName).empty()) LoadPlaylistFile();
 }
 
 bool mdiMain::LoadPlaylistFile() {
@@ -86,7 +80,7 @@ bool mdiMain::LoadPlaylistFile() {
 }
 
 QString mdiMain::ChoosePlaylistFile(bool save) {
-    const QString folder = QString::fromStdString(Trimmed(settings_.MidiDir));
+    const QString folder = QString::fromStdString(TrimSpaces(settings_.MidiDir));
     const QString name = save ? QString::fromStdString(settings_.ListName) : QString();
     if (choosePlaylistFile) return choosePlaylistFile(save, folder, name);
     QFileDialog dialog(this, save ? "Save playlist" : "Load playlist", folder);
@@ -109,7 +103,7 @@ void mdiMain::mnuFilePlaylistNew_Click() {
 void mdiMain::mnuFilePlaylistLoad_Click() {
     const std::string chosen = ChoosePlaylistFile(false).toStdString();
     // Cancelled: the playlist and its name stay as they were.
-    if (Trimmed(chosen).empty()) return;
+    if (TrimSpaces(chosen).empty()) return;
     if (!SongFileThere(chosen)) {
         prompts_.Message(chosen + " not found.", Prompts::Icon::None);
         return;
@@ -127,7 +121,7 @@ void mdiMain::mnuFilePlaylistLoad_Click() {
 
 void mdiMain::mnuFilePlaylistSave_Click() {
     const std::string chosen = ChoosePlaylistFile(true).toStdString();
-    if (Trimmed(chosen).empty()) return;
+    if (TrimSpaces(chosen).empty()) return;
     const std::string path = PlaylistSaveName(chosen);
     std::string error;
     if (!PlaylistSave(path, playlistStrip_->list, error)) {

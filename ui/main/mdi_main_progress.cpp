@@ -1,16 +1,13 @@
 // Long work with a progress bar and Cancel: loading a big song file and File > "Export audio (WAV)...".
 #include <QProgressDialog>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/song.h"
 #include "devices/song_renderer.h"
-#include "ui/files/frm_dialog.h"
 #include "ui/main/mdi_main.h"
 
 namespace corvane {
@@ -75,12 +72,6 @@ private:
     bool cancelled_ = false;
 };
 
-std::string TrimmedName(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // Puts the song read into `read` in place of `song`, which has just started a new song: the
 // records keep their numbers, and the song keeps what a new song keeps (the windows' hooks,
 // the clipboard).
@@ -133,22 +124,8 @@ void mdiMain::mnuFilExportAudio_Click() {
         prompts_.Message("There is no song to export.", Prompts::Icon::Exclamation);
         return;
     }
-    frmDialog chooser(this);
-    chooser.FileName.clear();
-    chooser.InitDir = QString::fromStdString(settings_.MidiDir);
-    chooser.Filter = "All Files (*.*)|WAV files (*.wav)";
-    chooser.FilterIndex = "2";
-    chooser.Action = 2;
-    chooser.exec();
-    std::string path = TrimmedName(chooser.FileName.toStdString());
-    // A folder without a file name in it is no name to save under.
-    if (path.empty() || path.back() == '/') return;
-    if (FileTitle(path).find('.') == std::string::npos) path += ".wav";
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
-        !prompts_.OkCancel("File " + path + " already exists, overwrite?")) {
-        return;
-    }
+    const std::string path = ChooseSongFolderFile(true, "WAV files (*.wav)", ".wav");
+    if (path.empty()) return;
     // The song as it is heard: the key, tempo and half speed of the karaoke window.
     RenderOptions options;
     options.halfSpeed = player_.HalfSpeed();

@@ -25,12 +25,6 @@ namespace corvane {
 
 namespace {
 
-std::string TrimSpaces(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // A name whose file title has no extension gets ".txt".
 std::string WithTextExtension(const std::string& name) {
     return FileTitle(name).find('.') == std::string::npos ? name + ".txt" : name;
@@ -200,22 +194,8 @@ void mdiMain::mnuLinefeedSlash_Click() {
 }
 
 void mdiMain::mnuFilExportLrc_Click() {
-    frmDialog chooser(this);
-    chooser.FileName.clear();
-    chooser.InitDir = QString::fromStdString(settings_.MidiDir);
-    chooser.Filter = "All Files (*.*)|LRC files (*.lrc)";
-    chooser.FilterIndex = "2";
-    chooser.Action = 2;
-    chooser.exec();
-    std::string path = TrimSpaces(chooser.FileName.toStdString());
-    // A folder without a file name in it is no name to save under.
-    if (path.empty() || path.back() == '/') return;
-    if (FileTitle(path).find('.') == std::string::npos) path += ".lrc";
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
-        !prompts_.OkCancel("File " + path + " already exists, overwrite?")) {
-        return;
-    }
+    const std::string path = ChooseSongFolderFile(true, "LRC files (*.lrc)", ".lrc");
+    if (path.empty()) return;
     const bool words = prompts_.YesNo("Add the time of every word (enhanced LRC)?");
     const std::string lrc = LrcOfSong(song_, words);
     std::string error;
@@ -223,15 +203,8 @@ void mdiMain::mnuFilExportLrc_Click() {
 }
 
 void mdiMain::mnuFilImportLrc_Click() {
-    frmDialog chooser(this);
-    chooser.FileName.clear();
-    chooser.InitDir = QString::fromStdString(settings_.MidiDir);
-    chooser.Filter = "All Files (*.*)|LRC files (*.lrc)";
-    chooser.FilterIndex = "2";
-    chooser.Action = 1;
-    chooser.exec();
-    const std::string path = TrimSpaces(chooser.FileName.toStdString());
-    if (path.empty() || path.back() == '/') return;
+    const std::string path = ChooseSongFolderFile(false, "LRC files (*.lrc)", ".lrc");
+    if (path.empty()) return;
     constexpr uint64_t kMaxLrcBytes = 16 * 1024 * 1024;
     std::string bytes, error;
     if (!ReadRegularFile(path, kMaxLrcBytes, bytes, error)) {
@@ -268,6 +241,27 @@ void mdiMain::mnuFilImportLrc_Click() {
                          Prompts::Icon::Exclamation);
     }
     if (pressed < timing.pressesMs.size()) prompts_.Message(LrcPastEndMessage(timing, pressed, words), Prompts::Icon::Exclamation);
+}
+
+std::string mdiMain::ChooseSongFolderFile(bool save, const char* filter, const char* extension) {
+    frmDialog chooser(this);
+    chooser.FileName.clear();
+    chooser.InitDir = QString::fromStdString(settings_.MidiDir);
+    chooser.Filter = QString("All Files (*.*)|") + filter;
+    chooser.FilterIndex = "2";
+    chooser.Action = save ? 2 : 1;
+    chooser.exec();
+    std::string path = TrimSpaces(chooser.FileName.toStdString());
+    // A folder without a file name in it is no file.
+    if (path.empty() || path.back() == '/') return {};
+    if (!save) return path;
+    if (FileTitle(path).find('.') == std::string::npos) path += extension;
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
+        !prompts_.OkCancel("File " + path + " already exists, overwrite?")) {
+        return {};
+    }
+    return path;
 }
 
 }  // namespace corvane
