@@ -1,5 +1,7 @@
 #pragma once
 // What the benchmarks share: quiet prompts and the median of repeated timings.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +39,14 @@ template <typename F>
 double MedianMs(int runs, F f) {
     const std::vector<double> ms = Time(runs, f);
     return ms[ms.size() / 2];
+}
+
+// Processor time the process has used so far (user and system), in seconds.
+inline double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
 }  // namespace corvane::bench

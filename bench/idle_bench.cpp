@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "devices/fluid_synth_device.h"
 #include "devices/quiet_standard_error.h"
 #include "devices/system_midi_devices.h"
@@ -26,13 +27,6 @@ namespace corvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(u.ru_utime) + seconds(u.ru_stime);
-}
 
 double Seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
@@ -51,10 +45,10 @@ constexpr uint32_t kSoundOff = 0xB0 + 120 * 256;
 double IdleCpuPercent(int seconds) {
     std::vector<double> perSecond;
     for (int s = 0; s < seconds; ++s) {
-        const double cpu = CpuSeconds();
+        const double cpu = bench::CpuSeconds();
         const auto wall = Clock::now();
         Sleep(1.0);
-        perSecond.push_back(100.0 * (CpuSeconds() - cpu) / std::chrono::duration<double>(Clock::now() - wall).count());
+        perSecond.push_back(100.0 * (bench::CpuSeconds() - cpu) / std::chrono::duration<double>(Clock::now() - wall).count());
     }
     return Median(perSecond);
 }

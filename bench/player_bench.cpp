@@ -25,13 +25,6 @@ namespace {
 
 using bench::SilentPrompts;
 
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(u.ru_utime) + seconds(u.ru_stime);
-}
-
 // About 2,000 events a second on all channels, the tempo moving between 100 and 140 every two seconds.
 void FillDenseSong(Song& song, int seconds) {
     song.header().division = 480;
@@ -71,10 +64,10 @@ void MeasureLateness(int seconds) {
         const int64_t due = static_cast<int64_t>(app.player.DueTime()) * 1000;
         lateness.push_back(clock.NowMicroseconds() - due);
     };
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = bench::CpuSeconds();
     const int64_t wallBefore = clock.NowMicroseconds();
     app.player.PlaySong();
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = bench::CpuSeconds() - cpuBefore;
     const double wall = static_cast<double>(clock.NowMicroseconds() - wallBefore) / 1e6;
 
     std::sort(lateness.begin(), lateness.end());
@@ -99,10 +92,10 @@ void MeasureKaraoke(int seconds) {
     QApplication::processEvents();
 
     QTimer::singleShot(seconds * 1000, [&] { window.sequencer()->btnPlay->click(); });
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = bench::CpuSeconds();
     const int64_t wallBefore = clock.NowMicroseconds();
     window.sequencer()->btnPlay->click();
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = bench::CpuSeconds() - cpuBefore;
     const double wall = static_cast<double>(clock.NowMicroseconds() - wallBefore) / 1e6;
     std::printf("karaoke song in the karaoke window (%zu bytes, %d labels): %.1f s played, %zu messages, "
                 "processor %.1f %% of one core\n",

@@ -29,13 +29,6 @@ namespace {
 
 using bench::SilentPrompts;
 
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(u.ru_utime) + seconds(u.ru_stime);
-}
-
 bench::Bytes SongFile(const char* path) {
     if (path == nullptr) return bench::KaraokeFile();
     std::ifstream in(path, std::ios::binary);
@@ -122,10 +115,10 @@ double PlayingCpu(const bench::Bytes& file, int seconds, bool withView) {
     }
     QApplication::processEvents();
     QTimer::singleShot(seconds * 1000, [&] { window.sequencer()->btnPlay->click(); });
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = bench::CpuSeconds();
     const int64_t wallBefore = clock.NowMicroseconds();
     window.sequencer()->btnPlay->click();
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = bench::CpuSeconds() - cpuBefore;
     const double wall = static_cast<double>(clock.NowMicroseconds() - wallBefore) / 1e6;
     return 100.0 * cpu / wall;
 }
