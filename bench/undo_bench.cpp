@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
 
     CopyBars(song, 10, 17, false);
     const auto start = std::chrono::steady_clock::now();
-    PasteBars(song, 20);
+    std::string error;
+    if (!PasteBars(song, 20, error)) return 1;
     const double pasteMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-40s %8.2f ms (the edit with its step)\n", "paste of 8 bars", pasteMs);
     std::printf("%-40s %8.2f MB for %zu step(s)\n", "  memory the step keeps",

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -18,10 +19,12 @@
 #include "core/common/safe_file.h"
 #include "core/common/text_encoding.h"
 #include "core/editing/extract.h"
+#include "core/editing/lrc.h"
+#include "core/editing/transpose.h"
+#include "core/editing/undo_clipboard.h"
 #include "core/lyrics/display_mode.h"
 #include "core/lyrics/tapping.h"
 #include "core/page/fixed_text_measure.h"
-#include "core/editing/lrc.h"
 #include "core/page/page_layout.h"
 #include "core/playback/timed_tapping.h"
 #include "core/songstore/midi_file_reader.h"
@@ -56,7 +59,11 @@ int Usage() {
         "                       --at MS[,MS...] [--caret N] IN OUT\n"
         "       corvane-cli extract [--text-type 1|5] [--encoding auto|NAME] --mode words|lines|chords|chords-and-lyrics FILE\n"
         "       corvane-cli lrc [--text-type 1|5] [--encoding auto|NAME] [--words] FILE OUT.lrc\n"
-        "       corvane-cli lrc-import [--text-type 1|5] [--encoding auto|NAME] --mode words|lines FILE.lrc IN OUT\n",
+        "       corvane-cli lrc-import [--text-type 1|5] [--encoding auto|NAME] --mode words|lines FILE.lrc IN OUT\n"
+        "       corvane-cli transpose [--text-type 1|5] --shift -12..12 [--channels N[,N...]] IN OUT\n"
+        "       corvane-cli gm-reset [--text-type 1|5] IN OUT\n"
+        "       corvane-cli type0 [--text-type 1|5] IN OUT\n"
+        "       corvane-cli bars [--text-type 1|5] --copy FROM-THRU|--cut FROM-THRU [--paste-at BAR] IN OUT\n",
         stderr);
     return kUsageError;
 }
@@ -234,7 +241,32 @@ struct Arguments {
     std::vector<std::string> files;
     std::string encoding;  // "auto", an encoding name, or "" when not given
     bool showEncoding = false;
+    std::optional<int> shift;
+    ChannelChoice channels = DefaultTransposeChannels();
+    std::string copyRange, cutRange, pasteAt;
 };
+
+// A whole number in [low, high], with or without a sign.
+bool ParseWhole(const std::string& text, int low, int high, int& value) {
+    const char* begin = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    return begin != end && error == std::errc() && stop == end && value >= low && value <= high;
+}
+
+// Channels as the Transpose dialog numbers them: "1,2,11", each 1 .. 16.
+bool ParseChannels(const std::string& text, ChannelChoice& channels) {
+    channels.fill(false);
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        int channel = 0;
+        if (!ParseWhole(text.substr(start, end - start), 1, 16, channel)) return false;
+        channels[static_cast<size_t>(channel - 1)] = true;
+        if (end == text.size()) return true;
+        start = end + 1;
+    }
+}
 
 bool ParseTwips(const std::string& text, int32_t& value) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -299,6 +331,15 @@ bool ParseArguments(int argc, char** argv, int first, Arguments& args) {
                 if (number < 50 || number > 150) return false;
                 args.tempoPercent = number;
             }
+        } else if (arg == "--shift") {
+            int shift = 0;
+            if (i + 1 >= argc || !ParseWhole(argv[++i], -12, 12, shift)) return false;
+            args.shift = shift;
+        } else if (arg == "--channels") {
+            if (i + 1 >= argc || !ParseChannels(argv[++i], args.channels)) return false;
+        } else if (arg == "--copy" || arg == "--cut" || arg == "--paste-at") {
+            if (i + 1 >= argc) return false;
+            (arg == "--copy" ? args.copyRange : arg == "--cut" ? args.cutRange : args.pasteAt) = argv[++i];
         } else if (arg == "--mode") {
             if (i + 1 >= argc) return false;
             const std::string value = argv[++i];
@@ -490,6 +531,42 @@ int Run(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", LrcPastEndMessage(timing, outcomes.size(), words).c_str());
         }
         song.MidiFile = args.files[2];
+        return WriteSongFile(song, prompts) ? 0 : 1;
+    }
+    if (command == "transpose" || command == "gm-reset" || command == "type0" || command == "bars") {
+        if (args.files.size() != 2) return Usage();
+        if (command == "transpose" && !args.shift) return Usage();
+        int32_t from = 0, thru = 0, pasteBar = 0;
+        if (command == "bars") {
+            // The bar numbers as the Copy, Cut and Paste dialogs take them, with their messages.
+            const std::string& range = args.cutRange.empty() ? args.copyRange : args.cutRange;
+            const size_t dash = range.find('-');
+            if (args.copyRange.empty() == args.cutRange.empty() || dash == std::string::npos) return Usage();
+            BarsCheck check = CheckBarRange(range.substr(0, dash), range.substr(dash + 1), from, thru);
+            const bool single = check == BarsCheck::Ok && !args.pasteAt.empty();
+            if (single) check = CheckBar(args.pasteAt, pasteBar);
+            if (check == BarsCheck::Ignore) return Usage();
+            if (check != BarsCheck::Ok) {
+                std::fprintf(stderr, "%s\n", BarsCheckMessage(check, single).c_str());
+                return 1;
+            }
+        }
+        if (!Load(song, args.files[0], args.textType, prompts)) return 1;
+        if (command == "transpose") {
+            TransposeSong(song, *args.shift, args.channels);
+        } else if (command == "gm-reset") {
+            ConvertToGM(song);
+        } else if (command == "type0") {
+            ConvertToType0(song);
+        } else {
+            CopyBars(song, from, thru, !args.cutRange.empty());
+            std::string error;
+            if (pasteBar != 0 && !PasteBars(song, pasteBar, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+        }
+        song.MidiFile = args.files[1];
         return WriteSongFile(song, prompts) ? 0 : 1;
     }
     if (command == "write") {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/songstore/song.h"
@@ -24,7 +26,18 @@ MidiEvent CopyOf(const MidiEvent& e, int32_t time) {
     return c;
 }
 
-int32_t BarTicks(const Song& song) { return song.TicksPerBeat() * song.header().beatsPerBar; }
+// Bar lengths and starts in 64 bits: a long bar times many bars does not fit 32.
+int64_t BarTicks(const Song& song) { return int64_t{song.TicksPerBeat()} * song.header().beatsPerBar; }
+int64_t BarStart(const Song& song, int32_t bar) { return std::max<int64_t>(0, int64_t{bar - 1} * BarTicks(song)); }
+
+constexpr int64_t kLatestTick = std::numeric_limits<int32_t>::max();
+
+// The all-notes-off set at tick t, in front of every event already there, so that a note
+// starting on that tick still sounds.
+void NotesOffBefore(Song& song, int32_t t) {
+    int32_t after = t > 0 ? song.FindInsertPosition(t - 1, SONG_LIST) : SONG_LIST;
+    for (int channel = 0; channel < 16; ++channel) after = song.InsertEvent(SONG_LIST, after, t, 176 + channel, 123, 0, {}, 0);
+}
 
 // A typed number: its leading number, 0 for text that is no number.
 double TypedNumber(const std::string& text) {
@@ -42,51 +55,61 @@ void UndoLastAction(Song& song) { song.Undo(); }
 void RedoLastAction(Song& song) { song.Redo(); }
 
 void InsertAllNotesOff(Song& song, int32_t bar) {
-    const int32_t t = song.BarStartTick(bar);
-    int32_t after = song.FindInsertPosition(t, SONG_LIST);
-    for (int channel = 0; channel < 16; ++channel) after = song.InsertEvent(SONG_LIST, after, t, 176 + channel, 123, 0, {}, 0);
+    const int64_t t = BarStart(song, bar);
+    if (t <= kLatestTick) NotesOffBefore(song, static_cast<int32_t>(t));
 }
 
 void CopyBars(Song& song, int32_t from, int32_t thru, bool cut) {
-    if (cut) {
-        song.BeginStep("cut");
-    } else {
-        song.BeginJoinedChange();
-    }
-    struct CloseStep {
-        Song& song;
-        ~CloseStep() { song.EndStep(); }
-    } closeStep{song};
+    // A copy only reads the song: it stays byte for byte as it was, and no undo step is taken.
+    std::optional<EditStep> step;
+    if (cut) step.emplace(song, "cut");
     song.clipboardBars = static_cast<int16_t>(thru - from + 1);
     song.clipboard.clear();
-    const int32_t start = song.BarStartTick(from);
-    const int32_t gap = song.clipboardBars * BarTicks(song);
-    const Song& reading = song;  // a copy only reads: nothing is saved for the undo step
+    const int64_t start = BarStart(song, from);
+    const int64_t gap = song.clipboardBars * BarTicks(song);
+    const Song& reading = song;
+    bool follows = false;  // an event of the song is left after the cut bars
     for (int32_t i = reading[SONG_LIST].next; i != 0; i = reading[i].next) {
         const int32_t bar = song.BarOfTick(reading[i].time);
         if (bar >= from && bar <= thru) {
-            song.clipboard.push_back(CopyOf(reading[i], reading[i].time - start));
+            song.clipboard.push_back(CopyOf(reading[i], static_cast<int32_t>(reading[i].time - start)));
             if (cut) song.DeleteEvent(i);  // the walk goes on with the event that followed
         } else if (bar > thru && cut) {
-            song[i].time -= gap;
+            song[i].time = static_cast<int32_t>(reading[i].time - gap);
+            follows = true;
         }
     }
-    InsertAllNotesOff(song, from);
+    // Notes that sounded into the cut bars end where the bars after them now begin. A cut at
+    // the song's end needs none, and does not make the song longer with them.
+    if (follows) InsertAllNotesOff(song, from);
 }
 
-void PasteBars(Song& song, int32_t bar) {
-    EditStep step(song, "paste");
-    InsertAllNotesOff(song, bar);
+bool PasteBars(Song& song, int32_t bar, std::string& error) {
     const Song& reading = song;
-    const int32_t t = song.BarStartTick(bar);
-    int32_t p = song.FindInsertPosition(t, SONG_LIST);
-    if (p != SONG_LIST && reading[p].prev != 0 && reading[p].time == t) p = reading[p].prev;
-    const int32_t gap = song.clipboardBars * BarTicks(song);
-    for (int32_t i = reading[p].next; i != 0; i = reading[i].next) song[i].time += gap;
+    const int64_t t = BarStart(song, bar);
+    const int64_t gap = song.clipboardBars * BarTicks(song);
+    int64_t clipboardEnd = 0;
+    for (const MidiEvent& e : song.clipboard) clipboardEnd = std::max<int64_t>(clipboardEnd, e.time);
+    const int32_t last = reading[SONG_LIST].prev;
+    const int64_t lastMoved = last != 0 && reading[last].time >= t ? reading[last].time + gap : 0;
+    if (std::max({t + gap, t + clipboardEnd, lastMoved}) > kLatestTick) {
+        error = "The bars cannot be pasted at bar " + std::to_string(bar) +
+                ": the song would be longer than a MIDI file can hold.";
+        return false;
+    }
+    EditStep step(song, "paste");
+    const auto start = static_cast<int32_t>(t);
+    // The bars go in front of every event at the paste time, and everything from there on moves
+    // on by their length, so the bar that stood there sounds just as it did, only later.
+    int32_t p = start > 0 ? song.FindInsertPosition(start - 1, SONG_LIST) : SONG_LIST;
+    for (int32_t i = reading[p].next; i != 0; i = reading[i].next) song[i].time = static_cast<int32_t>(reading[i].time + gap);
+    // Notes sounding into the paste end where the pasted bars begin.
+    NotesOffBefore(song, start);
+    p = song.FindInsertPosition(start, SONG_LIST);
     for (const MidiEvent& e : song.clipboard) {
         // Bars copied from a song with longer bars reach past the gap: they go between the
         // events that follow, so that the song stays in time order.
-        const int32_t time = e.time + t;
+        const auto time = static_cast<int32_t>(e.time + t);
         while (reading[p].next != 0 && reading[reading[p].next].time <= time) p = reading[p].next;
         p = song.InsertEvent(SONG_LIST, p, time, e.status, e.data1, e.data2, std::string(e.text), e.partner);
         MidiEvent& pasted = song[p];
@@ -94,7 +117,9 @@ void PasteBars(Song& song, int32_t bar) {
         pasted.data2 = e.data2;
         pasted.track = e.track;
     }
-    InsertAllNotesOff(song, bar);
+    // Notes of the pasted bars that sound past their end stop where the moved bars begin.
+    NotesOffBefore(song, static_cast<int32_t>(t + gap));
+    return true;
 }
 
 BarsCheck CheckBarRange(const std::string& fromText, const std::string& thruText, int32_t& from, int32_t& thru) {

@@ -1,6 +1,7 @@
 #include "core/songstore/midi_file_writer.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -207,8 +208,25 @@ std::vector<uint8_t> BuildTrack(Song& song, int32_t track, const std::string& tr
     return encoder.Finish();
 }
 
+namespace {
+
+// The largest track count the header's two bytes hold.
+constexpr int32_t kMaxTracks = 65535;
+
+// The tracks a file of the song needs: the count it was read with, grown to the highest track
+// an event of the song names (an event never goes unwritten), and one for a song that has
+// events but never had a track.
+int32_t TracksToWrite(const Song& song) {
+    int32_t count = std::max(song.trackCount, 0);
+    if (count < 2) return song[SONG_LIST].next != 0 ? std::max(count, 1) : count;
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) count = std::max(count, song[i].track);
+    return std::min(count, kMaxTracks);
+}
+
+}  // namespace
+
 std::vector<uint8_t> BuildSongFile(Song& song) {
-    const int32_t trackCount = song.trackCount > 0 ? song.trackCount : 0;
+    const int32_t trackCount = TracksToWrite(song);
     std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
     AppendNumber(file, static_cast<uint32_t>(song.fileFormat), 2);
     AppendNumber(file, static_cast<uint32_t>(trackCount), 2);
@@ -225,8 +243,9 @@ std::vector<uint8_t> BuildSongFile(Song& song) {
         for (int32_t i = reading[SONG_LIST].next; i != 0; i = reading[i].next) {
             const MidiEvent& e = EventToWrite(song, i);
             if (trackCount >= 2) {
-                if (e.track < 1 || e.track > trackCount) continue;
-                current = &encoders[static_cast<size_t>(e.track - 1)];
+                // A track number below 1 is written into the first track, one past the
+                // largest a file can hold into the last.
+                current = &encoders[static_cast<size_t>(std::clamp(e.track, 1, trackCount) - 1)];
             }
             current->Add(e, song.lyricEventType);
         }

@@ -198,6 +198,8 @@ void Song::NewSong() {
     MidiFile.clear();
     ClearUndoHistory();
     ResetPool();
+    clipboard = {};
+    clipboardBars = 0;
     if (hooks.clearEditors) hooks.clearEditors();
     if (hooks.layoutPage) hooks.layoutPage();
     songChanged = false;
@@ -216,7 +218,6 @@ void Song::BeginStep(std::string_view name, std::string_view mergeKey, bool keep
     ShowUndoCaptions();
 }
 
-void Song::BeginJoinedChange() { history_.Begin("", "", true, false, *this); }
 
 void Song::EndStep() {
     history_.End(*this);

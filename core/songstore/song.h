@@ -169,9 +169,6 @@ public:
     // EditStep), named as the Edit menu names it ("tap", "paste"); steps opened inside an open
     // step belong to it. A merge key equal to the last step's joins that step (a slider dragged).
     void BeginStep(std::string_view name, std::string_view mergeKey = {}, bool keepEmpty = false);
-    // A change that is no step of its own (a copy's notes-off): it joins the last step, and
-    // is kept by none when there is nothing to undo.
-    void BeginJoinedChange();
     void EndStep();
     // Closes every open step, as Undo and Redo do first.
     void EndOpenSteps();
@@ -198,9 +195,10 @@ public:
     std::string MidiFile;
     std::string undoCaption;     // "Undo paste", empty when there is nothing to undo
     std::string redoCaption;     // "Redo paste", empty when there is nothing to redo
-    int16_t clipboardBars = 0;   // bars last copied or cut; kept when a new song starts
+    int16_t clipboardBars = 0;   // bars last copied or cut; 0 when nothing is at hand to paste
     // Those bars' events, timed from the start of the first (list links unused). Kept apart from
-    // the pool, so that an undo leaves what was cut or copied at hand.
+    // the pool, so that an undo leaves what was cut or copied at hand; a new song empties it,
+    // since its bars were measured in the old song's ticks and tracks.
     std::vector<MidiEvent> clipboard;
     // The reader's running status is kept from one file to the next.
     uint8_t runningStatus = 0;

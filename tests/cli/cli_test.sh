@@ -197,6 +197,55 @@ for args in "--key 7" "--key -7" "--key x" "--key 1.5" "--tempo 49" "--tempo 151
   expect "usage error for render $args" 2 "$status"
 done
 
+# Batch edits. Four bars of 4/4 at 96 a beat: a note on each downbeat (channel 1), a drum note
+# (channel 10), a system-exclusive message and a bank select at the start.
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x39' > "$tmp/bars.mid"
+printf '\x00\xF0\x03\x41\x10\xF7\x00\xB0\x00\x01\x00\x99\x24\x64\x00\x90\x3C\x64\x60\x80\x3C\x00\x00\x89\x24\x00' >> "$tmp/bars.mid"
+printf '\x82\x20\x90\x3D\x64\x60\x80\x3D\x00\x82\x20\x90\x3E\x64\x60\x80\x3E\x00\x82\x20\x90\x3F\x64\x60\x80\x3F\x00' >> "$tmp/bars.mid"
+printf '\x00\xFF\x2F\x00' >> "$tmp/bars.mid"
+# The events as "time status data1", the 16 all-notes-off of one tick as one "TIME notes-off".
+events() {
+  "$CLI" dump "$1" | awk 'NR > 1 {
+    if ($3 >= 176 && $3 <= 191 && $4 == 123) { if ($3 == 176) printf "%s notes-off;", $2; next }
+    printf "%s %s %s;", $2, $3, $4 }'
+}
+first4="0 99 0;0 176 0;0 153 36;0 144 60;96 128 60;96 137 36;"
+while IFS='|' read -r name args expected; do
+  run $args "$tmp/bars.mid" "$tmp/edited.mid"
+  expect "$name status" "0:" "$status:$err"
+  expect "$name" "$expected" "$(events "$tmp/edited.mid")"
+done <<EOF
+copy changes nothing|bars --copy 2-3|${first4}384 144 61;480 128 61;768 144 62;864 128 62;1152 144 63;1248 128 63;
+cut: the notes-off go before the note now on the bar line|bars --cut 2-2|${first4}384 notes-off;384 144 62;480 128 62;768 144 63;864 128 63;
+paste in front of the bar, which moves on whole|bars --copy 2-2 --paste-at 4|${first4}384 144 61;480 128 61;768 144 62;864 128 62;1152 notes-off;1152 144 61;1248 128 61;1536 notes-off;1536 144 63;1632 128 63;
+cut past the end changes nothing|bars --cut 50-60|${first4}384 144 61;480 128 61;768 144 62;864 128 62;1152 144 63;1248 128 63;
+transpose: all but the drums by default|transpose --shift +2|0 99 0;0 176 0;0 153 36;0 144 62;96 128 62;96 137 36;384 144 63;480 128 63;768 144 64;864 128 64;1152 144 65;1248 128 65;
+transpose of the channels named|transpose --shift -12 --channels 10|0 99 0;0 176 0;0 153 24;0 144 60;96 128 60;96 137 24;384 144 61;480 128 61;768 144 62;864 128 62;1152 144 63;1248 128 63;
+gm-reset|gm-reset|0 99 0;0 153 36;0 144 60;96 128 60;96 137 36;384 144 61;480 128 61;768 144 62;864 128 62;1152 144 63;1248 128 63;
+EOF
+expect "gm-reset puts the General MIDI reset first" '"F0 7E 7F 09 01 F7 "' "$("$CLI" dump "$tmp/edited.mid" | sed -n 2p | cut -d' ' -f8-)"
+run type0 "$tmp/bars.mid" "$tmp/edited.mid"
+expect "type0" "0:fileFormat=0 trackCount=1" "$status:$("$CLI" dump "$tmp/edited.mid" | head -1 | cut -d' ' -f6-)"
+while IFS='|' read -r args expected; do
+  run $args "$tmp/bars.mid" "$tmp/refused.mid"
+  expect "$args" "$expected" "$status:$err:$(test -e "$tmp/refused.mid" && echo written)"
+done <<EOF
+bars --copy 3-2|1:Invalid range:
+bars --copy 0-2|1:Bar from invalid:
+bars --copy 2-2 --paste-at 0|1:Bar invalid:
+EOF
+for args in "bars --copy 2" "bars --copy 1-1 --cut 1-1" "bars --paste-at 2" "bars --copy 1-10000" "transpose" \
+            "transpose --shift 13" "transpose --shift x" "transpose --shift 2 --channels 0" \
+            "transpose --shift 2 --channels 1,,2" "transpose --shift 2 --channels 17"; do
+  run $args "$tmp/bars.mid" "$tmp/refused.mid"
+  expect "usage error for $args" 2 "$status"
+done
+# Bars of 4 × 131068 ticks (division 32767 in 4/1): 5000 of them do not fit in a song.
+printf 'MThd\0\0\0\6\0\0\0\1\177\377MTrk\0\0\0\24\0\377\130\4\4\0\30\10\0\220\74\100\140\200\74\0\0\377\57\0' > "$tmp/long-bars.mid"
+run bars --copy 1-5000 --paste-at 1 "$tmp/long-bars.mid" "$tmp/refused.mid"
+expect "a paste past the latest tick" "1:The bars cannot be pasted at bar 1: the song would be longer than a MIDI file can hold.:" \
+  "$status:$err:$(test -e "$tmp/refused.mid" && echo written)"
+
 # A file size limit: the write fails with a message, the old file stays, no temporary file is left.
 mkdir "$tmp/limit"
 printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\7\331\0\377\5\217\120' > "$tmp/big.kar"

@@ -114,6 +114,40 @@ TEST_F(BarClipboardWindowTest, CutPasteAndUndo) {
     EXPECT_TRUE(window_->mnuEditPaste->isEnabled()) << "the cut bars stay on the clipboard";
 }
 
+// What was copied belongs to its song: New or loading another song lets it go, and a paste the
+// song cannot hold is refused with a message, the dialog left open for another bar.
+TEST_F(BarClipboardWindowTest, TheClipboardGoesWithItsSongAndAPasteTooLongIsRefused) {
+    app_.song.header() = {32767, 4, 1, 120};  // bars of 524272 ticks: 4096 fit in a song
+    auto copy = [this](const char* thru) {
+        test::WhenModal<frmCopy>([thru](frmCopy* d) {
+            d->txtBarFrom->setText("1");
+            d->txtBarThru->setText(thru);
+            d->btnOK->click();
+        });
+        window_->mnuEditCopy_Click();
+    };
+    copy("5000");
+    ASSERT_TRUE(window_->mnuEditPaste->isEnabled());
+    window_->mnuEditPaste_Click();
+    frmPaste* paste = window_->pasteWindow();
+    paste->txtBarDestiny->setText("1");
+    prompts_.messages.clear();
+    paste->btnOK->click();
+    EXPECT_EQ(prompts_.messages,
+              std::vector<std::string>{"The bars cannot be pasted at bar 1: the song would be longer than a MIDI file can hold."});
+    EXPECT_TRUE(paste->isVisible());
+    EXPECT_EQ(Events(), 4);
+    EXPECT_FALSE(app_.song.songChanged);
+    EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
+
+    copy("1");
+    paste->txtBarDestiny->setText("2");
+    app_.song.NewSong();
+    EXPECT_FALSE(window_->mnuEditPaste->isEnabled()) << "nothing of the old song to paste";
+    EXPECT_FALSE(paste->isVisible());
+    EXPECT_TRUE(app_.song.clipboard.empty());
+}
+
 // Edit > Redo names and brings back each step undone, until a new change; New clears both.
 TEST_F(BarClipboardWindowTest, RedoBringsBackWhatUndoTookUntilANewChange) {
     test::WhenModal<frmCut>([](frmCut* d) {

@@ -81,7 +81,7 @@ frmCut::frmCut(QWidget* mainWindow, std::function<void(int32_t, int32_t)> act,
                std::function<void(const std::string&)> message)
     : frmCopy(mainWindow, std::move(act), std::move(message), "Cut") {}
 
-frmPaste::frmPaste(QWidget* mainWindow, std::function<void(int32_t)> act, std::function<void(const std::string&)> message)
+frmPaste::frmPaste(QWidget* mainWindow, std::function<bool(int32_t)> act, std::function<void(const std::string&)> message)
     : BarsDialog(mainWindow), act_(std::move(act)), message_(std::move(message)) {
     setObjectName("frmPaste");
     setWindowTitle("Paste");
@@ -96,8 +96,8 @@ bool frmPaste::Accept() {
         if (message_) message_(BarsCheckMessage(check, true));
         return false;
     }
-    if (act_) act_(bar);
-    return true;
+    // A paste the song cannot take keeps the dialog open for another bar.
+    return !act_ || act_(bar);
 }
 
 }  // namespace corvane

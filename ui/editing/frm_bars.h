@@ -60,7 +60,7 @@ public:
 class frmPaste : public BarsDialog {
     Q_OBJECT
 public:
-    frmPaste(QWidget* mainWindow, std::function<void(int32_t)> act, std::function<void(const std::string&)> message);
+    frmPaste(QWidget* mainWindow, std::function<bool(int32_t)> act, std::function<void(const std::string&)> message);
 
     QLineEdit* txtBarDestiny;
 
@@ -69,7 +69,7 @@ protected:
     QLineEdit* FirstBox() const override { return txtBarDestiny; }
 
 private:
-    std::function<void(int32_t)> act_;
+    std::function<bool(int32_t)> act_;
     std::function<void(const std::string&)> message_;
 };
 

@@ -82,6 +82,9 @@ mdiMain::mdiMain(AppParts& app)
         sequencer_->ClearEditors();
         setWindowTitle("Corvane");
         ShowUndoEntry();  // a new song has nothing to undo
+        // Nor anything to paste: the clipboard went with the old song.
+        mnuEditPaste->setEnabled(false);
+        if (pasteWindow_ != nullptr) pasteWindow_->hide();
         // The volume events the sliders stood for are gone with the song.
         mixer_.Clear();
         for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
@@ -533,10 +536,15 @@ void mdiMain::mnuEditPaste_Click() {
         pasteWindow_ = new frmPaste(
             this,
             [this](int32_t bar) {
+                std::string error;
+                if (!PasteBars(song_, bar, error)) {
+                    prompts_.Message(error, Prompts::Icon::Exclamation);
+                    return false;
+                }
                 song_.MarkSongChanged();
-                PasteBars(song_, bar);
                 ShowUndoEntry();
                 LayOutKeepingPlace();
+                return true;
             },
             [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); });
     }

@@ -73,8 +73,7 @@ private:
 };
 
 // Puts the song read into `read` in place of `song`, which has just started a new song: the
-// records keep their numbers, and the song keeps what a new song keeps (the windows' hooks,
-// the clipboard).
+// records keep their numbers, and the song keeps what a new song keeps (the windows' hooks).
 void TakeReadSong(Song& song, Song& read) {
     for (int32_t r = kLastHead + 1; r <= read.HighestIndex(); ++r) {
         // A new song's pool hands out its records in order, so each lands on its own number.

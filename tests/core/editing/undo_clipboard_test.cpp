@@ -65,15 +65,23 @@ std::vector<Ev> Join(std::initializer_list<std::vector<Ev>> parts) {
     return out;
 }
 
-TEST(BarClipboard, CopyTakesTheBarsAndMarksTheirStart) {
+// A paste that the test expects to succeed.
+void Paste(Song& song, int32_t bar) {
+    std::string error;
+    EXPECT_TRUE(PasteBars(song, bar, error)) << error;
+}
+
+TEST(BarClipboard, CopyTakesTheBarsAndLeavesTheSongAsItWas) {
     SixBars s;
+    const std::string before = test::PoolDump(s.song);
     CopyBars(s.song, 2, 3, false);
     EXPECT_EQ(s.song.clipboardBars, 2);
     EXPECT_EQ(Clipboard(s.song), (std::vector<Ev>{{10, 0x90, 61, ""}, {20, kLyricEvent, 0, "two "}, {1930, 0x90, 62, ""}}));
-    EXPECT_EQ(List(s.song, SONG_LIST),
-              Join({{{10, 0x90, 60, ""}}, NotesOff(1920), {{1930, 0x90, 61, ""}, {1940, kLyricEvent, 0, "two "}},
-                    {{3850, 0x90, 62, ""}, {5770, 0x90, 63, ""}, {7690, 0x90, 64, ""}, {9610, 0x90, 65, ""}}}));
+    EXPECT_EQ(test::PoolDump(s.song), before);
     EXPECT_TRUE(s.song.undoCaption.empty()) << "a copy takes no snapshot";
+    CopyBars(s.song, 50, 60, false);
+    EXPECT_EQ(test::PoolDump(s.song), before) << "bars past the end copy nothing and add nothing";
+    EXPECT_TRUE(Clipboard(s.song).empty());
 }
 
 TEST(BarClipboard, CutClosesTheGapAndPasteOpensOne) {
@@ -81,18 +89,97 @@ TEST(BarClipboard, CutClosesTheGapAndPasteOpensOne) {
     CopyBars(s.song, 2, 3, true);
     const std::vector<Ev> afterCut = Join({{{10, 0x90, 60, ""}}, NotesOff(1920), {{1930, 0x90, 63, ""}},
                                            {{3850, 0x90, 64, ""}, {5770, 0x90, 65, ""}}});
-    // The notes-off go after the events now at 1920: none are exactly there, so right after bar 1.
     EXPECT_EQ(List(s.song, SONG_LIST), afterCut);
 
-    // Paste the two bars in front of bar 3 (tick 3840): they come between, the rest moves on,
-    // the last of the first notes-off with it; the second set follows every event at 3840.
-    PasteBars(s.song, 3);
-    std::vector<Ev> firstSet = NotesOff(3840);
-    firstSet.pop_back();
+    // Paste the two bars in front of bar 3 (tick 3840): they come between, the rest moves on;
+    // notes-off stand where the pasted bars begin and where the moved ones begin.
+    Paste(s.song, 3);
     EXPECT_EQ(List(s.song, SONG_LIST),
-              Join({{{10, 0x90, 60, ""}}, NotesOff(1920), {{1930, 0x90, 63, ""}}, firstSet, NotesOff(3840),
-                    {{3850, 0x90, 61, ""}, {3860, kLyricEvent, 0, "two "}, {5770, 0x90, 62, ""}},
-                    {{7680, 191, 123, ""}, {7690, 0x90, 64, ""}, {9610, 0x90, 65, ""}}}));
+              Join({{{10, 0x90, 60, ""}}, NotesOff(1920), {{1930, 0x90, 63, ""}}, NotesOff(3840),
+                    {{3850, 0x90, 61, ""}, {3860, kLyricEvent, 0, "two "}, {5770, 0x90, 62, ""}}, NotesOff(7680),
+                    {{7690, 0x90, 64, ""}, {9610, 0x90, 65, ""}}}));
+
+    // A cut of bars past the song's end leaves nothing behind there.
+    const std::string before = test::PoolDump(s.song);
+    CopyBars(s.song, 50, 60, true);
+    EXPECT_EQ(test::PoolDump(s.song), before);
+}
+
+// One note on each downbeat (4/4, division 480), each a beat long: a moved bar must sound as it
+// did, so the notes-off of every bar edit stand in front of the note that starts on the bar line.
+TEST(BarClipboard, NotesOnTheBarLineKeepSounding) {
+    auto downbeats = [] {
+        Song song;
+        int32_t at = SONG_LIST;
+        for (int bar = 0; bar < 5; ++bar) {
+            const int32_t on = at = song.InsertEvent(SONG_LIST, at, bar * 1920, 0x90, 60 + bar, 100, {}, 0);
+            at = song.InsertEvent(SONG_LIST, at, bar * 1920 + 480, 0x80, 60 + bar, 0, {}, on);
+            song[on].partner = at;
+        }
+        return song;
+    };
+    auto note = [](int32_t time, int pitch) { return std::vector<Ev>{{time, 0x90, pitch, ""}, {time + 480, 0x80, pitch, ""}}; };
+    struct Case {
+        const char* name;
+        std::function<void(Song&)> edit;
+        std::vector<Ev> expected;
+    } const cases[] = {
+        {"copy of bar 2", [](Song& song) { CopyBars(song, 2, 2, false); },
+         Join({note(0, 60), note(1920, 61), note(3840, 62), note(5760, 63), note(7680, 64)})},
+        {"cut of bar 2", [](Song& song) { CopyBars(song, 2, 2, true); },
+         Join({note(0, 60), NotesOff(1920), note(1920, 62), note(3840, 63), note(5760, 64)})},
+        {"bar 2 pasted at bar 4",
+         [](Song& song) {
+             CopyBars(song, 2, 2, false);
+             std::string error;
+             PasteBars(song, 4, error);
+         },
+         Join({note(0, 60), note(1920, 61), note(3840, 62), NotesOff(5760), note(5760, 61), NotesOff(7680),
+               note(7680, 63), note(9600, 64)})},
+        {"bar 2 pasted at bar 1",
+         [](Song& song) {
+             CopyBars(song, 2, 2, false);
+             std::string error;
+             PasteBars(song, 1, error);
+         },
+         Join({NotesOff(0), note(0, 61), NotesOff(1920), note(1920, 60), note(3840, 61), note(5760, 62),
+               note(7680, 63), note(9600, 64)})},
+    };
+    for (const Case& k : cases) {
+        Song song = downbeats();
+        k.edit(song);
+        EXPECT_EQ(List(song, SONG_LIST), k.expected) << k.name;
+    }
+}
+
+TEST(BarClipboard, APasteThatWouldOutgrowTheSongIsRefused) {
+    // Division 32767 in 4/1: a bar is 4 × 131068 = 524272 ticks, so 4096 bars fit in 32 bits.
+    struct Case {
+        int32_t from, thru, at;
+        bool fits;
+    } const cases[] = {
+        {1, 1, 4000, true}, {1, 1, 4096, true}, {1, 1, 4097, false}, {1, 2, 4095, true},
+        {1, 2, 4096, false}, {1, 5000, 1, false}, {1, 4000, 1, true}, {1, 4096, 2, false},
+    };
+    for (const Case& k : cases) {
+        Song song;
+        song.header() = {32767, 4, 1, 120};
+        const int32_t on = song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0x90, 60, 100, {}, 0);
+        song.InsertEvent(SONG_LIST, on, 1000, 0x80, 60, 0, {}, on);
+        CopyBars(song, k.from, k.thru, false);
+        const std::string before = test::PoolDump(song);
+        std::string error;
+        EXPECT_EQ(PasteBars(song, k.at, error), k.fits) << k.from << "-" << k.thru << " at " << k.at;
+        if (k.fits) {
+            for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) EXPECT_GE(song[i].time, 0);
+            EXPECT_EQ(song.undoCaption, "Undo paste");
+        } else {
+            EXPECT_EQ(test::PoolDump(song), before);
+            EXPECT_EQ(error, "The bars cannot be pasted at bar " + std::to_string(k.at) +
+                                 ": the song would be longer than a MIDI file can hold.");
+            EXPECT_EQ(song.undoCaption, "") << "a refused paste is no step";
+        }
+    }
 }
 
 TEST(BarClipboard, PasteTwiceAndUndoRestoresTheSongAndTheTempo) {
@@ -100,20 +187,26 @@ TEST(BarClipboard, PasteTwiceAndUndoRestoresTheSongAndTheTempo) {
     s.song.header().tempoBpm = 100;
     const std::vector<Ev> before = List(s.song, SONG_LIST);
     CopyBars(s.song, 1, 1, false);
-    const std::vector<Ev> afterCopy = List(s.song, SONG_LIST);
     {
         EditStep step(s.song, "paste");  // one step of several calls, the tempo with it
         s.song.header().tempoBpm = 140;
-        PasteBars(s.song, 7);
-        PasteBars(s.song, 8);  // the clipboard stays for another paste
+        Paste(s.song, 7);
+        Paste(s.song, 8);  // the clipboard stays for another paste
     }
     EXPECT_EQ(s.song.undoCaption, "Undo paste");
     EXPECT_EQ(Clipboard(s.song).size(), 1u);
     UndoLastAction(s.song);
-    EXPECT_EQ(List(s.song, SONG_LIST), afterCopy);
+    EXPECT_EQ(List(s.song, SONG_LIST), before);
     EXPECT_EQ(s.song.header().tempoBpm, 100);
     EXPECT_TRUE(s.song.undoCaption.empty());
-    EXPECT_NE(afterCopy, before) << "the copy's notes-off stay: the step came after it";
+}
+
+TEST(BarClipboard, ANewSongEmptiesTheClipboard) {
+    SixBars s;
+    CopyBars(s.song, 2, 3, false);
+    s.song.NewSong();
+    EXPECT_TRUE(s.song.clipboard.empty());
+    EXPECT_EQ(s.song.clipboardBars, 0);
 }
 
 TEST(BarClipboard, TheDialogsCheckTheirBars) {
@@ -203,9 +296,11 @@ TEST(EditUndo, EveryStepUndoesAndRedoesToTheSameSong) {
           {"Undo tap", [](Fixture& f) { f.TapAt(3000); }}}},
         {"bars cut, copied and pasted",
          {{"Undo cut", [](Fixture& f) { CopyBars(f.song, 2, 2, true); }},
-          {"Undo paste", [](Fixture& f) { PasteBars(f.song, 1); }},
-          {"Undo paste", [](Fixture& f) { CopyBars(f.song, 1, 1, false); }, true},  // a copy's notes-off
-          {"Undo paste", [](Fixture& f) { PasteBars(f.song, 5); }}}},
+          {"Undo paste", [](Fixture& f) { Paste(f.song, 1); }},
+          {"Undo paste", [](Fixture& f) {
+               CopyBars(f.song, 1, 1, false);  // no step: the song is as it was
+               Paste(f.song, 5);
+           }}}},
         {"whole-song edits",
          {{"Undo transpose", [](Fixture& f) { TransposeSong(f.song, 5, DefaultTransposeChannels()); }},
           {"Undo convert to GM", [](Fixture& f) { ConvertToGM(f.song); }},
@@ -219,8 +314,8 @@ TEST(EditUndo, EveryStepUndoesAndRedoesToTheSameSong) {
                EditStep step(f.song, "paste");  // one step of several calls, the tempo with it
                f.song.header().tempoBpm = 140;
                CopyBars(f.song, 1, 1, false);
-               PasteBars(f.song, 3);
-               PasteBars(f.song, 3);
+               Paste(f.song, 3);
+               Paste(f.song, 3);
            }}}},
     };
     for (const Case& k : cases) {
@@ -233,7 +328,7 @@ TEST(EditUndo, EveryStepUndoesAndRedoesToTheSameSong) {
             EXPECT_EQ(f.song.redoCaption, "");
             dumps.push_back(test::PoolDump(f.song));
         }
-        // Steps joined to the one before (a slider's drag, a copy) are undone with it.
+        // Steps joined to the one before (a slider's drag) are undone with it.
         std::vector<size_t> stops = {0};
         for (size_t n = 1; n < k.edits.size(); ++n) {
             if (!k.edits[n].joins) stops.push_back(n);

@@ -72,7 +72,7 @@ uint64_t EnvNumber(const char* name, uint64_t otherwise) {
     return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
-// What the clipboard holds, which stays from one song to the next by design.
+// What the clipboard holds after a song: the bars copied last, let go when the next song loads.
 size_t ClipboardBytes(const Song& song) {
     size_t bytes = song.clipboard.capacity() * sizeof(MidiEvent);
     for (const MidiEvent& e : song.clipboard) {
@@ -222,7 +222,11 @@ private:
                 CopyBars(song_, from, std::min(bars, from + Below(3)), Below(2) == 0);
                 break;
             }
-            case 5: if (!song_.clipboard.empty()) PasteBars(song_, 1 + Below(bars)); break;
+            case 5: {
+                std::string error;
+                if (!song_.clipboard.empty()) PasteBars(song_, 1 + Below(bars), error);
+                break;
+            }
             case 6: TransposeSong(song_, Below(25) - 12, DefaultTransposeChannels()); break;
             case 7: ConvertToGM(song_); break;
             case 8: ConvertToType0(song_); break;

@@ -176,14 +176,15 @@ TEST(MidiFileWriter, EventsGoToTheirTrack) {
     Append(song, 0, 0x90, 60, 1, {}, 1);
     Append(song, 0, 0x91, 61, 1, {}, 2);
     Append(song, 0, 0x92, 62, 1, {}, 3);
-    song.trackCount = 2;
+    song.trackCount = 3;
     song.fileFormat = 1;
     song.header() = {96, 4, 4, 120};
     song.trackNames[2] = "Two";
     const Bytes file = BuildSongFile(song);
     const Bytes track1 = BuildTrack(song, 1, "");
     const Bytes track2 = BuildTrack(song, 2, "Two");
-    EXPECT_EQ(file, Header(1, 2, 96) + Chunk("MTrk", track1) + Chunk("MTrk", track2));
+    const Bytes track3 = BuildTrack(song, 3, "");
+    EXPECT_EQ(file, Header(1, 3, 96) + Chunk("MTrk", track1) + Chunk("MTrk", track2) + Chunk("MTrk", track3));
     const Bytes expectedTrack2 = Meta(0, 0x03, "Two") + Bytes{0x00, 0x91, 61, 1} + EndOfTrack();
     EXPECT_EQ(track2, expectedTrack2);
 
@@ -193,9 +194,49 @@ TEST(MidiFileWriter, EventsGoToTheirTrack) {
     EXPECT_EQ(Bytes(one.end() - 16, one.end()),
               (Bytes{0x00, 0x90, 60, 1, 0x00, 0x91, 61, 1, 0x00, 0x92, 62, 1} + EndOfTrack()))
         << "one track holds every event";
+    EXPECT_EQ(BuildSongFile(song), Header(0, 1, 96) + Chunk("MTrk", one));
 
-    song.trackCount = 0;
-    EXPECT_EQ(BuildSongFile(song), Header(0, 0, 96));
+    Song empty;
+    empty.header() = {96, 4, 4, 120};
+    EXPECT_EQ(BuildSongFile(empty), Header(0, 0, 96)) << "a song that never had a track or an event";
+}
+
+// An event whose track the song does not have (pasted from a song with more tracks, or made
+// before any track was read) is saved all the same, and reads back.
+TEST(MidiFileWriter, NoEventIsLeftOutForItsTrack) {
+    struct Case {
+        const char* name;
+        int32_t trackCount;
+        std::vector<int32_t> eventTracks;
+        int writtenTracks;
+    } const cases[] = {
+        {"a track past the count adds tracks up to it", 2, {1, 2, 4}, 4},
+        {"a track below 1 goes into the first", 2, {0, 2, -7}, 2},
+        {"a song with events but no track gets one", 0, {1, 3}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Song song;
+        song.header() = {96, 4, 4, 120};
+        song.trackCount = k.trackCount;
+        song.fileFormat = k.trackCount >= 2 ? 1 : 0;
+        for (size_t n = 1; n <= k.eventTracks.size(); ++n) {
+            const auto at = static_cast<int32_t>(n);
+            Append(song, 10 * at, 0x90, 60 + at, 100, {}, k.eventTracks[n - 1]);
+        }
+        const Bytes file = BuildSongFile(song);
+        EXPECT_EQ(file[11], k.writtenTracks);
+        Song read;
+        ScriptedPrompts prompts;
+        ASSERT_TRUE(ReadSongBytes(read, "t.mid", file.data(), file.size(), prompts));
+        std::vector<int32_t> notes;
+        for (const auto& e : Events(read)) {
+            if (e.status == 0x90 && e.data2 > 0) notes.push_back(e.data1);
+        }
+        std::vector<int32_t> expected;
+        for (size_t n = 1; n <= k.eventTracks.size(); ++n) expected.push_back(60 + static_cast<int32_t>(n));
+        EXPECT_EQ(notes, expected);
+    }
 }
 
 TEST(MidiFileWriter, ReadWriteReadKeepsTheSong) {
