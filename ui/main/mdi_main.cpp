@@ -87,7 +87,7 @@ mdiMain::mdiMain(AppParts& app)
         for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
     };
     song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
-    // Each change is its own undo step (each tap too), so a playback takes no snapshot.
+    // Each change is its own undo step (the taps of one playback make one), so a playback takes no snapshot.
     song_.hooks.undoChanged = [this] { ShowUndoEntry(); };
     sequencer_->showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
     connect(sequencer_->Lyrics, &LyricsPageWidget::labelRightClicked, this,
