@@ -127,8 +127,8 @@ TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
     window_->lblWord_MouseDown(LabelOf("star "), QPoint());
     test::WhenModal<frmLyricEvent>([](frmLyricEvent* d) {
         EXPECT_EQ(d->windowTitle(), "Lyric");
-        EXPECT_EQ(d->txtLyric->text(), "star ");
-        d->txtLyric->setText("stars ");
+        EXPECT_EQ(d->txtLyric->text(), "star") << "the word, without the space that ends it";
+        d->txtLyric->setText("stars");
         d->btnOk->click();
     });
     window_->mnuWordEdit_Click();

@@ -432,13 +432,13 @@ void mdiMain::closeEvent(QCloseEvent* event) {
 }
 
 int32_t mdiMain::ClickedEvent() const {
-    if (clickedWord < 1 || clickedWord > page_.labelsUsed) return 0;
-    const int32_t event = page_.lblWord[clickedWord].tag;
-    return event >= 1 && event <= song_.HighestIndex() ? event : 0;
+    // The event, not the label: the page may be laid out again while the menu is open.
+    return EventInSong(song_, clickedEvent) ? clickedEvent : 0;
 }
 
 void mdiMain::lblWord_MouseDown(int32_t label, const QPoint& globalPosition) {
     clickedWord = label;
+    clickedEvent = label >= 1 && label <= page_.labelsUsed ? page_.lblWord[label].tag : 0;
     const int32_t event = ClickedEvent();
     if (event == 0) return;
     const bool chordLabel = IsChordEvent(song_[event]);
@@ -501,7 +501,7 @@ void mdiMain::mnuWordAddChord_Click() {
 void mdiMain::ShowChordDialog(int32_t event, bool chordLabel) {
     if (IsPlaying()) StopPlaying();
     const ChordChoice preselected =
-        chordLabel ? ChordChoiceOfSymbol(page_.lblWord[clickedWord].caption) : ChordChoice{};
+        chordLabel ? ChordChoiceOfSymbol(ChordSymbol(song_[event].text)) : ChordChoice{};
     frmChordEvent dialog(this, preselected);
     if (dialog.exec() == QDialog::Accepted) ApplyChordChoice(song_, event, chordLabel, dialog.Choice());
     LayOutKeepingPlace();
