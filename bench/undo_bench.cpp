@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     for (int n = 0; n < 1000; ++n) {
         const int32_t now = middle + n * 480;
         const int32_t cursor = song.FindInsertPosition(now, SONG_LIST);
-        taps.push_back(bench::MedianMs(1, [&] { Tap(song, editor, counters, kModeWords, song[cursor].next, now); }));
+        taps.push_back(bench::MedianMs(1, [&] { Tap(song, editor, counters, kModeWords, song[cursor].next, now, n); }));
     }
     std::sort(taps.begin(), taps.end());
     std::printf("%-40s median %8.4f ms  worst %8.4f ms  (target 1 ms; %zu steps kept)\n", "one tap with its step",

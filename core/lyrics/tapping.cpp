@@ -44,6 +44,27 @@ std::string ChordDataOf(std::u16string_view symbol, std::string_view encoding) {
     return ChordDataFromSymbol(bytes);
 }
 
+// The track tapped events go on: that of the nearest lyric event before the insertion point (in
+// Chords mode a chord counts too), else of the first one after it, so that a saved and reopened
+// song keeps them in order beside the words; the current track while the song has no lyrics.
+int32_t TapTrack(const Song& song, int32_t after, bool chordsCount) {
+    auto counts = [&](int32_t i) { return song[i].status == song.lyricEventType || (chordsCount && IsChordEvent(song[i])); };
+    for (int32_t i = after; i > kLastHead; i = song[i].prev) {
+        if (counts(i)) return song[i].track;
+    }
+    for (int32_t i = song[after].next; i != 0; i = song[i].next) {
+        if (counts(i)) return song[i].track;
+    }
+    return song.currentTrack;
+}
+
+// Inserts a tapped event after `after` on `track`; returns it.
+int32_t InsertTapped(Song& song, int32_t after, int32_t time, int status, std::string text, int32_t track) {
+    const int32_t added = song.InsertEvent(SONG_LIST, after, time, status, 0, 0, std::move(text), 0);
+    song[added].track = track;
+    return added;
+}
+
 }  // namespace
 
 bool IsTapSeparator(char16_t c) { return c < 33 || c == u'-'; }
@@ -108,17 +129,16 @@ TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counte
     }
 
     int32_t after = TapInsertionPoint(song, playCursor, now);
-    for (int n = 0; n < c.nSkipLines; ++n) {
-        after = song.InsertEvent(SONG_LIST, after, now, song.lyricEventType, 0, 0, "\r", 0);
-        outcome.inserted = true;
-    }
+    const int32_t track = TapTrack(song, after, displayMode == kModeChords);
     if (displayMode == kModeChords) {
+        // Only chords go in: the line ends passed over make no line breaks in the song.
         const std::string chord = ChordDataOf(token, song.textEncoding);
         if (!chord.empty()) {
-            song.InsertEvent(SONG_LIST, after, now, kChordStatus, 0, 0, chord, 0);
+            InsertTapped(song, after, now, kChordStatus, chord, track);
             outcome.inserted = true;
         }
     } else {
+        for (int n = 0; n < c.nSkipLines; ++n) after = InsertTapped(song, after, now, song.lyricEventType, "\r", track);
         if (chordsAndLyrics) {
             // The chord that starts in the syllable's column of the chord line above.
             const int64_t column = p - c.nLyricLineStart;
@@ -129,10 +149,10 @@ TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counte
                 const std::string chord = ChordDataOf(
                     std::u16string_view(text).substr(static_cast<size_t>(chordAt - 1), static_cast<size_t>(chordEnd - chordAt)),
                     song.textEncoding);
-                if (!chord.empty()) song.InsertEvent(SONG_LIST, after, now, kChordStatus, 0, 0, chord, 0);
+                if (!chord.empty()) InsertTapped(song, after, now, kChordStatus, chord, track);
             }
         }
-        song.InsertEvent(SONG_LIST, after, now, song.lyricEventType, 0, 0, bytes, 0);
+        InsertTapped(song, after, now, song.lyricEventType, bytes, track);
         outcome.inserted = true;
     }
     c.nSkipLines = 0;
@@ -144,15 +164,20 @@ TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t no
     TapOutcome outcome;
     const std::u16string& text = editor.text;
     const auto length = static_cast<int64_t>(text.size());
-    const int64_t p = int64_t{editor.selStart} + editor.selLength + 1;
+    int64_t p = int64_t{editor.selStart} + editor.selLength + 1;
+    // Blank and spaces-only lines are passed over, as the syllable modes pass over separators;
+    // their line ends still go into the song, in front of the next line's words.
+    int blankLines = 0;
+    while (p <= length && At(text, p) <= 32) {
+        if (At(text, p) == u'\r') ++blankLines;
+        ++p;
+    }
     int64_t end = p;
     while (end <= length && At(text, end) > 31) ++end;
     editor.selStart = static_cast<int32_t>(p - 1);
     editor.selLength = static_cast<int32_t>(end - p);
     if (end == p) return outcome;
-    std::u16string token = TrimSpaces(std::u16string_view(text).substr(static_cast<size_t>(p - 1), static_cast<size_t>(end - p)));
-    if (token.empty()) return outcome;
-    token = TokenOf(token);
+    std::u16string token = TokenOf(std::u16string_view(text).substr(static_cast<size_t>(p - 1), static_cast<size_t>(end - p)));
     outcome.tapped = true;
 
     // The words, each with the space that ends it.
@@ -182,15 +207,18 @@ TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t no
     if (!outcome.refused.empty()) return outcome;
 
     int32_t after = TapInsertionPoint(song, playCursor, now);
-    for (std::string& word : words) after = song.InsertEvent(SONG_LIST, after, now, song.lyricEventType, 0, 0, std::move(word), 0);
-    for (int n = 0; n < breaks; ++n) after = song.InsertEvent(SONG_LIST, after, now, song.lyricEventType, 0, 0, "\r", 0);
+    const int32_t track = TapTrack(song, after, false);
+    for (int n = 0; n < blankLines; ++n) after = InsertTapped(song, after, now, song.lyricEventType, "\r", track);
+    for (std::string& word : words) after = InsertTapped(song, after, now, song.lyricEventType, std::move(word), track);
+    for (int n = 0; n < breaks; ++n) after = InsertTapped(song, after, now, song.lyricEventType, "\r", track);
     outcome.inserted = true;
     return outcome;
 }
 
 TapOutcome Tap(Song& song, TapEditor& editor, LyricEntryCounters& counters, int displayMode, int32_t playCursor,
-               int32_t now) {
-    EditStep step(song, "tap");
+               int32_t now, int take) {
+    // Every tap of one playback joins one step, so that one Undo takes the whole take back.
+    EditStep step(song, "recording", "recording " + std::to_string(take));
     TapOutcome outcome = displayMode == kModeLines ? TapLine(song, editor, playCursor, now)
                                                    : TapSyllable(song, editor, counters, displayMode, playCursor, now);
     if (outcome.inserted) song.MarkSongChanged();

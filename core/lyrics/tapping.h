@@ -34,16 +34,19 @@ struct TapOutcome {
 int32_t TapInsertionPoint(const Song& song, int32_t playCursor, int32_t now);
 
 // Takes the next syllable after the tap cursor (the next chord in Chords mode) and puts it into
-// the song at `now`, after the line breaks still owed, with its chord in Chords and lyrics mode.
+// the song at `now`, after the line breaks still owed, with its chord in Chords and lyrics mode;
+// in Chords mode only the chord goes in. Tapped events go on the track of the lyrics around them.
 TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counters, int displayMode,
                        int32_t playCursor, int32_t now);
 // Lines mode: takes the next line and puts its words into the song at `now`, then a line break
-// for every line end after it.
+// for every line end after it. Blank lines before it are passed over; their line ends go in first.
 TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t now);
 
 // One press of the tap key in a display mode: a line in Lines mode, otherwise a syllable or chord.
+// The presses of one playback (`take`, a number that changes with each playback) make one undo
+// step, "recording".
 TapOutcome Tap(Song& song, TapEditor& editor, LyricEntryCounters& counters, int displayMode, int32_t playCursor,
-               int32_t now);
+               int32_t now, int take);
 
 // Characters the tap key passes over between syllables: spaces, line ends and the hyphen that
 // splits a word ("Hel-lo").

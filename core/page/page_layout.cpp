@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,14 @@ public:
         : song_(song), page_(page), measure_(measure), isPlaying_(isPlaying) {}
 
     void Build() {
+        // While the song plays, the words already sung keep their colour through the new layout.
+        std::unordered_map<int32_t, uint32_t> sung;
+        if (isPlaying_) {
+            for (int32_t n = 1; n <= page_.labelsUsed; ++n) {
+                const PageLabel& l = page_.lblWord[n];
+                if (l.visible && l.colour != FontOf(l.role).colour) sung[l.tag] = l.colour;
+            }
+        }
         page_.visible = false;
         page_.top = 0;
         page_.width = page_.viewportWidth;
@@ -67,12 +76,19 @@ public:
             if (placed && IsLineBreak(reading[i].text)) pendingBreak_ = true;
         }
 
+        for (int32_t n = 1; n <= page_.labelsUsed && !sung.empty(); ++n) {
+            PageLabel& l = page_.lblWord[n];
+            if (const auto found = sung.find(l.tag); found != sung.end()) l.colour = found->second;
+        }
+
         const int32_t lastTop = page_.labelsUsed > 0 ? page_.lblWord[page_.labelsUsed].top : model.top;
         page_.height = Further(lastTop, page_.viewportHeight);
         page_.visible = true;
     }
 
 private:
+    const FontSetting& FontOf(FontRole role) const { return role == FontRole::Chords ? page_.chordsFont : page_.lyricsFont; }
+
     int32_t TakeLabel() {
         ++page_.labelsUsed;
         if (page_.labelsUsed > page_.labelsLoaded) {
@@ -261,6 +277,13 @@ void AttachChords(Song& song) {
         }
         previous = syllables.size();
         firstChord = lastChord = 0;
+    }
+    // After the last syllable only a chord at its own tick is shown, on it: one attached to it.
+    if (previous != 0) {
+        Attached& last = syllables[previous - 1];
+        for (const int32_t chord : {firstChord, lastChord}) {
+            if (chord != 0 && reading[chord].time == reading[last.record].time) last.partner = chord;
+        }
     }
     for (const Attached& a : syllables) {
         const MidiEvent& e = reading[a.record];

@@ -76,7 +76,8 @@ public:
 };
 
 // Rebuilds the page from the song list under the page's display mode, fonts and viewport width.
-// Links each shown event to its label through wordIndex. While the song plays, tooltips stay.
+// Links each shown event to its label through wordIndex. While the song plays, tooltips stay
+// and the labels of the events already sung keep their colour.
 void LayoutLyricsPage(Song& song, Page& page, TextMeasure& measure, bool isPlaying);
 
 // Attaches each chord event to the nearer of the syllables around it (partner) and marks

@@ -143,6 +143,7 @@ void Player::PlaySong() {
     followTime_ = 0;
     dueOffset_ = 0;
     isPlaying_ = true;
+    ++take_;
     shownBar_ = -1;
     for (int32_t n = 1; n <= page_.labelsUsed; ++n) page_.lblWord[n].tooltip.clear();
     Call(hooks.pageChanged);

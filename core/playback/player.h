@@ -68,6 +68,9 @@ public:
     bool HalfSpeed() const { return halfSpeed_; }
     int32_t FollowLabel() const { return followLabel_; }  // the page label the page follows
     int32_t FollowTime() const { return followTime_; }
+    // Which playback this is: counts up each time playing starts, so that the lyrics tapped
+    // during one playback make one undo step.
+    int Take() const { return take_; }
 
     // Plays from the start bar until the song ends or playback is stopped.
     void PlaySong();
@@ -131,6 +134,7 @@ private:
     Clock& clock_;
     const PatchNames& patchNames_;
     bool isPlaying_ = false;
+    int take_ = 0;
     int32_t playCursor_ = 0;
     int32_t baseTick_ = 0;
     uint32_t baseTime_ = 0;

@@ -10,6 +10,7 @@
 #include "core/playback/midi_out.h"
 #include "core/playback/mixer.h"
 #include "core/playback/player.h"
+#include "core/songstore/song.h"
 
 namespace corvane {
 
@@ -66,7 +67,8 @@ std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText,
     Player* playing = nullptr;
     PressingClock clock(pressesMs, [&] {
         if (!playing->IsPlaying() || playing->PlayCursor() <= 0) return;
-        outcomes.push_back(Tap(song, editor, counters, displayMode, playing->PlayCursor(), playing->SongPosition()));
+        outcomes.push_back(Tap(song, editor, counters, displayMode, playing->PlayCursor(), playing->SongPosition(),
+                                playing->Take()));
     });
     Player player(song, page, out, mixer, clock, patches);
     playing = &player;
@@ -78,6 +80,8 @@ std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText,
     player.hooks.yield = [&] {
         if (clock.Done()) player.StopPlaying();
     };
+    // The whole playback is one undo step, as a take tapped by hand is.
+    EditStep step(song, "recording");
     player.PlaySong();
     return outcomes;
 }

@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
 #include "core/lyrics/chords.h"
+#include "core/playback/player.h"
 #include "core/songstore/song.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
@@ -76,6 +78,19 @@ protected:
         return out;
     }
 
+    // Puts words into the loaded song at the given ticks.
+    void AddWords(const std::vector<std::pair<int32_t, std::string>>& words) {
+        Song& song = app_.song;
+        for (const auto& [tick, text] : words) {
+            song.InsertEvent(SONG_LIST, song.FindInsertPosition(tick, SONG_LIST), tick, kLyricEvent, 0, 0, text, 0);
+        }
+        seq()->LayoutLyricsPage();
+    }
+    bool Sung(const std::string& caption) const {
+        const int32_t n = LabelOf(caption);
+        return n != 0 && app_.page.lblWord[n].colour == Player::kSungColour;
+    }
+
     fs::path folder_;
     test::ScriptedPrompts prompts_;
     RecordingDeviceLayer devices_;
@@ -127,8 +142,8 @@ TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
     window_->lblWord_MouseDown(LabelOf("star "), QPoint());
     test::WhenModal<frmLyricEvent>([](frmLyricEvent* d) {
         EXPECT_EQ(d->windowTitle(), "Lyric");
-        EXPECT_EQ(d->txtLyric->text(), "star ");
-        d->txtLyric->setText("stars ");
+        EXPECT_EQ(d->txtLyric->text(), "star") << "the word, without the space that ends it";
+        d->txtLyric->setText("stars");
         d->btnOk->click();
     });
     window_->mnuWordEdit_Click();
@@ -194,6 +209,90 @@ TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNext
     EXPECT_TRUE(deleted);
     EXPECT_EQ(LabelOf("la "), 0);
     EXPECT_TRUE(song.songChanged);
+}
+
+// The Lyric dialog edits the word, not the space that ends it; a chord attached to the last
+// word shows above it.
+TEST_F(LyricEntryWindowTest, EditAWordAndAttachAChordToTheLastOne) {
+    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    AddWords({{200, "scale "}, {300, "we "}, {400, "go "}});
+    seq()->SelectDisplayMode(kModeChordsAndLyrics);
+
+    window_->lblWord_MouseDown(LabelOf("scale "), QPoint());
+    window_->mnuWordClick->hide();
+    test::WhenModal<frmLyricEvent>([](frmLyricEvent* d) {
+        EXPECT_EQ(d->txtLyric->text(), "scale");
+        d->txtLyric->setText("scales");
+        QTest::keyClick(d->txtLyric, Qt::Key_Return);
+    });
+    window_->mnuWordEdit_Click();
+    EXPECT_NE(LabelOf("scales "), 0) << "the word keeps the space that ends it";
+    EXPECT_NE(LabelOf("we "), 0);
+
+    window_->lblWord_MouseDown(LabelOf("go "), QPoint());
+    window_->mnuWordClick->hide();
+    test::WhenModal<frmChordEvent>([](frmChordEvent* d) {
+        d->comboRoot->setCurrentIndex(7);
+        d->btnOk->click();
+    });
+    window_->mnuWordAddChord_Click();
+    EXPECT_EQ(app_.song.undoCaption, "Undo chord");
+    const int32_t chord = LabelOf("G  ");
+    ASSERT_NE(chord, 0) << "the chord shows on the page";
+    const PageLabel& c = app_.page.lblWord[chord];
+    const PageLabel& word = app_.page.lblWord[LabelOf("go ")];
+    EXPECT_TRUE(c.visible);
+    EXPECT_EQ(c.role, FontRole::Chords);
+    EXPECT_EQ(c.left, word.left);
+    EXPECT_EQ(c.top, word.top - c.height) << "above the last word";
+}
+
+// While the song plays, Delete and Newline lay the page out again: the words already sung stay
+// coloured. The popup acts on the word it was opened on, though the page is laid out again
+// (with the tapped lyrics, as the song ends) before an entry is chosen.
+TEST_F(LyricEntryWindowTest, ThePageChangingUnderThePopupWhileTheSongPlays) {
+    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    AddWords({{192, "w1 "}, {288, "w2 "}, {384, "w3 "}, {480, "w4 "}});  // 1, 1.5, 2 and 2.5 s
+    seq()->txtLyrics->setPlainText("x");
+    QTextCursor caret = seq()->txtLyrics->textCursor();
+    caret.setPosition(0);
+    seq()->txtLyrics->setTextCursor(caret);
+    int step = 0;
+    clock_.onSleep = [&](uint32_t now) {
+        if (step == 0 && now >= 1700) {
+            ++step;
+            ASSERT_TRUE(Sung("w1 ") && Sung("w2 "));
+            window_->lblWord_MouseDown(LabelOf("w1 "), QPoint());
+            window_->mnuWordClick->hide();
+            window_->mnuWordDelete_Click();
+            EXPECT_EQ(LabelOf("w1 "), 0);
+            EXPECT_TRUE(Sung("w2 ")) << "after a delete";
+            EXPECT_FALSE(Sung("w3 "));
+        } else if (step == 1 && now >= 1750) {
+            ++step;
+            window_->lblWord_MouseDown(LabelOf("w2 "), QPoint());
+            window_->mnuWordClick->hide();
+            window_->mnuWordNewline_Click();
+            EXPECT_TRUE(Sung("w2 ")) << "after a newline";
+            EXPECT_FALSE(Sung("w3 "));
+        } else if (step == 2 && now >= 1800) {
+            ++step;
+            window_->lblWord_MouseDown(LabelOf("w4 "), QPoint());  // the user leaves the menu open
+            window_->mnuWordClick->hide();
+            seq()->Lyrics->setFocus();  // as the right click left it
+        } else if (step == 3 && now >= 1900) {
+            ++step;
+            // The menu gone, the key goes to the page, which has the keyboard.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+            QApplication::sendEvent(window_->focusWidget(), &press);
+        }
+    };
+    seq()->btnPlay->click();
+    ASSERT_EQ(step, 4);
+    EXPECT_NE(LabelOf("x "), 0) << "the page was laid out again with the tapped word";
+    window_->mnuWordDelete_Click();
+    const std::vector<std::pair<int32_t, std::string>> left = {{288, "w2 "}, {288, "\r"}, {384, "w3 "}, {384, "x "}};
+    EXPECT_EQ(WordsAndChords(), left) << "w4 deleted, the word the menu was opened on";
 }
 
 TEST_F(LyricEntryWindowTest, ExportLrcWritesTheLinesWithTheirTimes) {

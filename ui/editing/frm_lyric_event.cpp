@@ -1,16 +1,18 @@
 #include "ui/editing/frm_lyric_event.h"
 
+#include "core/lyrics/word_edits.h"
 #include "ui/common/twips.h"
 
 namespace corvane {
 
 frmLyricEvent::frmLyricEvent(QWidget* mainWindow, const QString& text, std::function<bool(const QString&)> store)
-    : QDialog(mainWindow), store_(std::move(store)) {
+    : QDialog(mainWindow), store_(std::move(store)), text_(text.toStdU16String()) {
     setObjectName("frmLyricEvent");
     setWindowTitle("Lyric");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(ToPixels(this, 3600), ToPixels(this, 1560));
-    txtLyric = new QLineEdit(text, this);
+    const std::u16string_view word = LyricWordOf(text_);
+    txtLyric = new QLineEdit(QString::fromUtf16(word.data(), static_cast<qsizetype>(word.size())), this);
     txtLyric->setObjectName("txtLyric");
     PlaceTwips(txtLyric, 240, 240, 3120, 375);
     btnOk = new QPushButton("OK", this);
@@ -35,7 +37,7 @@ void frmLyricEvent::Form_Load(QWidget* mainWindow) {
 }
 
 void frmLyricEvent::btnOK_Click() {
-    if (store_ && !store_(txtLyric->text())) return;
+    if (store_ && !store_(QString::fromStdU16String(LyricTextOf(txtLyric->text().toStdU16String(), text_)))) return;
     accept();
 }
 

@@ -8,12 +8,13 @@
 
 namespace corvane {
 
-// The "Lyric" dialog: the text of one lyric event, changed exactly as typed.
+// The "Lyric" dialog: the word of one lyric event, changed as typed; the trailing space that
+// ends the word is not shown and stays.
 class frmLyricEvent : public QDialog {
     Q_OBJECT
 public:
-    // `store` keeps the text; it returns false, after telling the user why, to keep the dialog
-    // open for a correction.
+    // `text` is the event's text; `store` keeps the new text; it returns false, after telling the
+    // user why, to keep the dialog open for a correction.
     frmLyricEvent(QWidget* mainWindow, const QString& text, std::function<bool(const QString&)> store);
 
     QLineEdit* txtLyric;
@@ -26,6 +27,7 @@ private:
     void btnCancel_Click();
 
     std::function<bool(const QString&)> store_;
+    std::u16string text_;  // the event's text as it was
 };
 
 }  // namespace corvane

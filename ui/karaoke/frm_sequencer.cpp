@@ -325,12 +325,14 @@ void frmSequencer::ShowTapOutcome(const TapEditor& editor, const TapOutcome& out
 void frmSequencer::TapSyllable() {
     txtLyrics->setFocus();
     TapEditor editor = EditorForTapping();
-    FinishTap(editor, Tap(song_, editor, lyricEntry, page_.displayMode, player_.PlayCursor(), player_.SongPosition()));
+    FinishTap(editor, Tap(song_, editor, lyricEntry, page_.displayMode, player_.PlayCursor(), player_.SongPosition(),
+                          player_.Take()));
 }
 
 void frmSequencer::TapLine() {
     TapEditor editor = EditorForTapping();
-    FinishTap(editor, Tap(song_, editor, lyricEntry, kModeLines, player_.PlayCursor(), player_.SongPosition()));
+    FinishTap(editor, Tap(song_, editor, lyricEntry, kModeLines, player_.PlayCursor(), player_.SongPosition(),
+                          player_.Take()));
 }
 
 void frmSequencer::FinishTap(const TapEditor& editor, const TapOutcome& outcome) {

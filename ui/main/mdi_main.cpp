@@ -90,7 +90,7 @@ mdiMain::mdiMain(AppParts& app)
         for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
     };
     song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
-    // Each change is its own undo step (each tap too), so a playback takes no snapshot.
+    // Each change is its own undo step (the taps of one playback make one), so a playback takes no snapshot.
     song_.hooks.undoChanged = [this] { ShowUndoEntry(); };
     sequencer_->showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
     connect(sequencer_->Lyrics, &LyricsPageWidget::labelRightClicked, this,
@@ -435,13 +435,13 @@ void mdiMain::closeEvent(QCloseEvent* event) {
 }
 
 int32_t mdiMain::ClickedEvent() const {
-    if (clickedWord < 1 || clickedWord > page_.labelsUsed) return 0;
-    const int32_t event = page_.lblWord[clickedWord].tag;
-    return event >= 1 && event <= song_.HighestIndex() ? event : 0;
+    // The event, not the label: the page may be laid out again while the menu is open.
+    return EventInSong(song_, clickedEvent) ? clickedEvent : 0;
 }
 
 void mdiMain::lblWord_MouseDown(int32_t label, const QPoint& globalPosition) {
     clickedWord = label;
+    clickedEvent = label >= 1 && label <= page_.labelsUsed ? page_.lblWord[label].tag : 0;
     const int32_t event = ClickedEvent();
     if (event == 0) return;
     const bool chordLabel = IsChordEvent(song_[event]);
@@ -504,7 +504,7 @@ void mdiMain::mnuWordAddChord_Click() {
 void mdiMain::ShowChordDialog(int32_t event, bool chordLabel) {
     if (IsPlaying()) StopPlaying();
     const ChordChoice preselected =
-        chordLabel ? ChordChoiceOfSymbol(page_.lblWord[clickedWord].caption) : ChordChoice{};
+        chordLabel ? ChordChoiceOfSymbol(ChordSymbol(song_[event].text)) : ChordChoice{};
     frmChordEvent dialog(this, preselected);
     if (dialog.exec() == QDialog::Accepted) ApplyChordChoice(song_, event, chordLabel, dialog.Choice());
     LayOutKeepingPlace();

@@ -77,6 +77,7 @@ public:
     void mnuWordAddChord_Click();
 
     int32_t clickedWord = 0;  // the page label last right-clicked
+    int32_t clickedEvent = 0;  // and its event, which the popup's entries act on
 
     // Closes the main window and opens it again (after a change of the wallpaper), without
     // ending the program; set by the program's start.

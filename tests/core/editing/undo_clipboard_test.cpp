@@ -266,10 +266,11 @@ struct Fixture {
         editor.text = u"one two three\r\n";
         counters = SetInitialSkipLine(editor.text, 0, false);
     }
-    void TapAt(int32_t now) {
+    // A tap during the playback numbered `take`.
+    void TapAt(int32_t now, int take = 1) {
         int32_t cursor = song[SONG_LIST].next;
         while (cursor != 0 && song[cursor].time <= now) cursor = song[cursor].next;
-        Tap(song, editor, counters, kModeWords, cursor, now);
+        Tap(song, editor, counters, kModeWords, cursor, now, take);
     }
 };
 
@@ -287,13 +288,13 @@ TEST(EditUndo, EveryStepUndoesAndRedoesToTheSameSong) {
         std::vector<Named> edits;
     } cases[] = {
         {"taps and word edits",
-         {{"Undo tap", [](Fixture& f) { f.TapAt(100); }},
-          {"Undo tap", [](Fixture& f) { f.TapAt(2000); }},
+         {{"Undo recording", [](Fixture& f) { f.TapAt(100); }},
+          {"Undo recording", [](Fixture& f) { f.TapAt(2000); }, true},  // the same playback
           {"Undo edit", [&](Fixture& f) { SetLyricText(f.song, f.lyric, u"Hal", unencodable); }},
           {"Undo newline", [](Fixture& f) { InsertNewlineAfter(f.song, f.lyric); }},
           {"Undo chord", [](Fixture& f) { ApplyChordChoice(f.song, f.lyric, false, ChordChoice{}); }},
           {"Undo delete", [](Fixture& f) { DeleteWordEvent(f.song, f.lyric); }},
-          {"Undo tap", [](Fixture& f) { f.TapAt(3000); }}}},
+          {"Undo recording", [](Fixture& f) { f.TapAt(3000); }}}},  // after a word edit, a step of its own
         {"bars cut, copied and pasted",
          {{"Undo cut", [](Fixture& f) { CopyBars(f.song, 2, 2, true); }},
           {"Undo paste", [](Fixture& f) { Paste(f.song, 1); }},

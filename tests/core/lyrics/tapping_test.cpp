@@ -91,6 +91,16 @@ TEST(Tapping, SyllablesWordsAndLineBreaks) {
          {{100, 5, "a "}, {100, 5, " "}, {100, 5, "b "}, {100, 5, "\r"}, {100, 5, "\r"}}},
         {"tapping between events of the same tick puts the syllable after them", u"on", 0, kModeWords, {1000},
          {{1000, 5, "on "}}},
+        {"chords: the line ends passed over make no line breaks", u"C G\r\nAm7\r\n\r\nC", 0, kModeChords,
+         {100, 200, 300, 400, 500}, {{100, kChord, kC}, {200, kChord, kG}, {300, kChord, kAm7}, {400, kChord, kC}}},
+        {"lines: a spaces-only line is passed over, its line end goes in before the next line",
+         u"see you to-\r\nmor  row\r\n   \r\nlast line", 0, kModeLines, {100, 200, 300, 400, 500},
+         {{100, 5, "see "}, {100, 5, "you "}, {100, 5, "to"}, {100, 5, "\r"}, {200, 5, "mor "}, {200, 5, " "},
+          {200, 5, "row "}, {200, 5, "\r"}, {300, 5, "\r"}, {300, 5, "last "}, {300, 5, "line "}}},
+        {"lines: the caret at a line's end goes on with the next line", u"one\r\ntwo\r\nthree", 3, kModeLines,
+         {100, 200, 300}, {{100, 5, "\r"}, {100, 5, "two "}, {100, 5, "\r"}, {200, 5, "three "}}},
+        {"lines: blank first lines", u"\r\n \r\nfirst\r\nsecond", 0, kModeLines, {100, 200, 300},
+         {{100, 5, "\r"}, {100, 5, "\r"}, {100, 5, "first "}, {100, 5, "\r"}, {200, 5, "second "}}},
     };
     for (const Case& k : cases) {
         Session s(k.text, k.caret, k.mode);
@@ -126,6 +136,65 @@ TEST(Tapping, TheTapCursorMovesOverWhatWasTaken) {
             EXPECT_EQ(std::make_pair(s.editor.selStart, s.editor.selLength), expected);
         }
     }
+}
+
+// A song whose lyrics (or chords) lie on another track than the notes: tapped events join them,
+// so that a saved and reopened song keeps them in order beside the words.
+TEST(Tapping, TappedEventsGoOnTheTrackOfTheLyricsAroundThem) {
+    struct Case {
+        const char* name;
+        int mode;
+        std::u16string text;
+        int32_t beforeTrack, afterTrack;  // tracks of a lyric at 500 and one at 2500; 0 for none
+        int status;                       // of those two events
+        std::vector<int32_t> tracks;      // of the tapped events, in song order
+    } const cases[] = {
+        {"words after a lyric on track 2", kModeWords, u"a\r\nb", 2, 3, 5, {2, 2, 2}},
+        {"words before the first lyric, which is on track 3", kModeWords, u"a\r\nb", 0, 3, 5, {3, 3, 3}},
+        {"lines after a lyric on track 2", kModeLines, u"a b\r\n", 2, 0, 5, {2, 2, 2}},
+        {"chords beside chords on track 4", kModeChords, u"C G", 4, 0, kChord, {4, 4}},
+        {"syllables do not follow chords: no lyrics, the current track", kModeWords, u"a", 4, 0, kChord, {1}},
+    };
+    for (const Case& k : cases) {
+        Session s(k.text, 0, k.mode);
+        for (const auto& [time, track] : {std::pair{500, k.beforeTrack}, std::pair{2500, k.afterTrack}}) {
+            if (track == 0) continue;
+            const int32_t e = s.song.InsertEvent(SONG_LIST, s.song.FindInsertPosition(time, SONG_LIST), time, k.status, 0, 0,
+                                                 k.status == kChord ? kG : "x ", 0);
+            s.song[e].track = track;
+        }
+        for (const int32_t now : {1000, 1500}) s.Press(k.mode, now);
+        std::vector<int32_t> tracks;
+        for (int32_t i = s.song[SONG_LIST].next; i != 0; i = s.song[i].next) {
+            if (s.song[i].time >= 1000 && s.song[i].time <= 1500 && s.song[i].status != 0x90) tracks.push_back(s.song[i].track);
+        }
+        EXPECT_EQ(tracks, k.tracks) << k.name;
+    }
+}
+
+// One Undo takes back everything tapped during one playback; a word edit or an undo between
+// two playbacks keeps them apart.
+TEST(Tapping, TheTapsOfOnePlaybackAreOneUndoStep) {
+    Session s(u"one two three four five six", 0, kModeWords);
+    auto press = [&](int32_t now, int take) {
+        Tap(s.song, s.editor, s.counters, kModeWords, s.PlayCursor(now), now, take);
+    };
+    press(100, 1);
+    press(200, 1);
+    EXPECT_EQ(s.song.undoCaption, "Undo recording");
+    press(1100, 2);  // the next playback, straight after
+    press(1200, 2);
+    ASSERT_TRUE(s.song.Undo());
+    EXPECT_EQ(s.Tapped(), (std::vector<Shown>{{100, 5, "one "}, {200, 5, "two "}}));
+    EXPECT_EQ(s.song.redoCaption, "Redo recording");
+    s.editor.selStart = 7;  // the tap cursor back after "two", as the user would put it
+    s.editor.selLength = 0;
+    press(1300, 3);  // after an undo
+    ASSERT_TRUE(s.song.Undo());
+    EXPECT_EQ(s.Tapped(), (std::vector<Shown>{{100, 5, "one "}, {200, 5, "two "}}));
+    ASSERT_TRUE(s.song.Undo());
+    EXPECT_EQ(s.Tapped(), std::vector<Shown>{});
+    EXPECT_FALSE(s.song.Undo());
 }
 
 TEST(Tapping, ASyllableTheSongCannotHoldIsUsedUpButNotInserted) {

@@ -216,6 +216,54 @@ TEST(PageLayout, WhileThePlayerPlaysTooltipsStay) {
     EXPECT_EQ(f.page.lblWord[1].tooltip, "1. one ");
 }
 
+// A word deleted or a line broken while the song plays lays the page out again: the words
+// already sung keep the sung colour wherever their labels now are, the others their font's.
+TEST(PageLayout, WhileThePlayerPlaysSungWordsKeepTheirColour) {
+    constexpr uint32_t kSung = 238;
+    struct Case {
+        const char* name;
+        int mode;
+        std::function<void(Fixture&, const std::vector<int32_t>& words)> edit;
+        std::vector<std::pair<std::string, bool>> shown;  // caption, sung
+    } const cases[] = {
+        {"a sung word deleted", kModeWords,
+         [](Fixture& f, const std::vector<int32_t>& w) {
+             int32_t cursor = w[0];
+             f.song.DeleteEvent(cursor);
+         },
+         {{"two ", true}, {"three ", false}}},
+        {"a line broken after a sung word", kModeWords,
+         [](Fixture& f, const std::vector<int32_t>& w) {
+             f.song.InsertEvent(SONG_LIST, w[0], 0, kLyricEvent, 0, 0, "\r", 0);
+         },
+         {{"one ", true}, {"          ", false}, {"two ", true}, {"three ", false}}},
+        {"chords and lyrics: the chord labels keep their font's colour", kModeChordsAndLyrics,
+         [](Fixture& f, const std::vector<int32_t>& w) {
+             int32_t cursor = w[0];
+             f.song.DeleteEvent(cursor);
+         },
+         {{"two ", true}, {"C  ", false}, {"three ", false}}},
+    };
+    for (const Case& k : cases) {
+        Fixture f;
+        const std::vector<int32_t> words = {f.Lyric(0, "one "), f.Lyric(100, "two "), f.Lyric(200, "three ")};
+        f.Chord(100, C_MAJOR);
+        f.Layout(k.mode);
+        for (const int32_t w : {words[0], words[1]}) f.page.lblWord[f.song[w].wordIndex].colour = kSung;  // as the player marks them
+        k.edit(f, words);
+        f.Layout(k.mode, true);
+        std::vector<std::pair<std::string, bool>> shown;
+        for (int32_t n = 1; n <= f.page.labelsUsed; ++n) {
+            const PageLabel& l = f.page.lblWord[n];
+            shown.push_back({l.caption, l.colour == kSung});
+            if (l.colour != kSung) {
+                EXPECT_EQ(l.colour, (l.role == FontRole::Chords ? f.page.chordsFont : f.page.lyricsFont).colour) << k.name;
+            }
+        }
+        EXPECT_EQ(shown, k.shown) << k.name;
+    }
+}
+
 TEST(PageLayout, TooltipsCarryTheBarOfTheSyllable) {
     Fixture f;
     f.song.header() = {96, 3, 4, 120};
@@ -283,6 +331,14 @@ TEST(AttachChords, EachChordGoesToTheNearerSyllable) {
              f.Lyric(100, "a ");
          },
          {{"@TTitle", "C"}, {"a ", ""}}},
+        {"a chord at the last syllable's own tick is attached to it",
+         [](Fixture& f) {
+             f.Lyric(0, "a ");
+             f.Lyric(100, "b ");
+             f.Lyric(100, "\r");
+             f.Chord(100, G7);
+         },
+         {{"a ", ""}, {"b ", "G7"}, {"\r", ""}}},
         {"line breaks are passed over, chords after the last syllable stay alone",
          [](Fixture& f) {
              f.Lyric(0, "a ");

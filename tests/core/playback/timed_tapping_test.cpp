@@ -29,6 +29,8 @@ TEST(TimedTapping, PlayingInsideAnOpenStepSavesOnlyWhatTheTapsChange) {
     Song alone = Notes(), inStep = Notes();
     const std::vector<uint32_t> presses = {1000, 2000, 3000};
     TapAtTimes(alone, u"one two three\r\n", 0, kModeWords, presses);
+    EXPECT_EQ(alone.undoHistory().UndoCount(), 1u) << "one playback, one step";
+    EXPECT_EQ(alone.undoCaption, "Undo recording");
     size_t saved = 0;
     {
         EditStep step(inStep, "import");

@@ -260,7 +260,7 @@ private:
         uint32_t nextTap = clock_.now + 50 + static_cast<uint32_t>(Below(2000));
         clock_.onSleep = [&](uint32_t now) {
             if (Before(now, nextTap) || !player_.IsPlaying() || player_.PlayCursor() <= 0) return;
-            Tap(song_, editor, counters, kModeWords, player_.PlayCursor(), player_.SongPosition());
+            Tap(song_, editor, counters, kModeWords, player_.PlayCursor(), player_.SongPosition(), player_.Take());
             nextTap = now + 50 + static_cast<uint32_t>(Below(2000));
         };
         devices_.log.clear();
