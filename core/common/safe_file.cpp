@@ -1,6 +1,8 @@
 #include "core/common/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 namespace corvane {
 
@@ -31,6 +34,45 @@ void SyncFolder(const std::string& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Temporary files are named ".NAME.corvane-PID-XXXXXXXX" beside the file they replace, so that
+// the program that made one is known.
+constexpr char kTempMark[] = ".corvane-";
+constexpr int kRandomLetters = 8;
+
+std::string TempPrefix(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    return (target.find('/') == std::string::npos ? std::string() : folder + "/") + "." + NameOf(target) + kTempMark;
+}
+
+// Removes the temporary files left beside `target` by programs that ended in the middle of
+// writing it (a crash, a kill). A file whose program still runs is never touched.
+void RemoveAbandonedTempFiles(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const std::string start = "." + NameOf(target) + kTempMark;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= start.size() || name.substr(0, start.size()) != start) continue;
+        const std::string_view rest = name.substr(start.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || dash > 9 || rest.size() - dash - 1 != kRandomLetters) continue;
+        long pid = 0;
+        for (const char c : rest.substr(0, dash)) {
+            if (c < '0' || c > '9') {
+                pid = 0;
+                break;
+            }
+            pid = pid * 10 + (c - '0');
+        }
+        if (pid <= 0 || pid == ::getpid()) continue;
+        // Gone for certain only when the system says there is no such process.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -77,8 +119,8 @@ bool SafeFileWriter::Begin(const std::string& path) {
         }
     }
     const std::string folder = FolderOf(target_);
-    const std::string prefix = (target_.find('/') == std::string::npos ? std::string() : folder + "/") + "." +
-                               NameOf(target_) + ".";
+    RemoveAbandonedTempFiles(target_);
+    const std::string prefix = TempPrefix(target_) + std::to_string(::getpid()) + "-";
     // A name no other file has: created exclusively, with the usual permissions of a new file
     // (the process's file mode mask applies, as for any file the user creates).
     std::random_device seed;
@@ -86,7 +128,7 @@ bool SafeFileWriter::Begin(const std::string& path) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = prefix;
-        for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        for (int i = 0; i < kRandomLetters; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temp_ = name;

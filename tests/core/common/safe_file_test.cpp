@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -108,6 +109,48 @@ TEST_F(SafeFile, FailuresSayWhatFailedAndLeaveNothingBehind) {
     EXPECT_FALSE(file.Commit());
     EXPECT_EQ(Names(), std::vector<std::string>{"song.kar"});
     EXPECT_TRUE(fs::exists(folder_ / "song.kar" / "inside"));
+}
+
+// A replacement whose last step, the rename over the old file, fails: it says so, and leaves
+// what stands at the name and no temporary file.
+TEST_F(SafeFile, AFailedRenameIsReportedAndLeavesNothingBehind) {
+    const fs::path path = folder_ / "song.kar";
+    std::ofstream(path) << "old contents";
+    SafeFileWriter file;
+    ASSERT_TRUE(file.Begin(path.string()));
+    ASSERT_TRUE(file.Write("new", 3));
+    // Something else puts a folder with a file in it at the name meanwhile: the rename cannot
+    // replace it.
+    fs::remove(path);
+    fs::create_directories(path / "inside");
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.FailedStage(), SafeFileWriter::Stage::Replace);
+    EXPECT_EQ(file.ErrorText().rfind("Could not replace " + path.string() + ": ", 0), 0u) << file.ErrorText();
+    EXPECT_TRUE(fs::exists(path / "inside"));
+    EXPECT_EQ(Names(), std::vector<std::string>{"song.kar"});
+}
+
+// A program killed in the middle of a save leaves its temporary file; the next save of the same
+// file removes it, but never the file of a program still running, nor anything else.
+TEST_F(SafeFile, TemporaryFilesOfEndedProgramsAreRemovedWhenTheFileIsWrittenAgain) {
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string dead = std::to_string(ended), running = std::to_string(::getppid());
+    const std::vector<std::string> left = {
+        ".song.kar.corvane-" + dead + "-abcdEFGH",     // the ended program's: removed
+        ".song.kar.corvane-" + running + "-abcdEFGH",  // a running program's: kept
+        ".other.kar.corvane-" + dead + "-abcdEFGH",    // beside another song: kept until that one is saved
+        ".song.kar.corvane-" + dead + "-abc",          // not a name this program makes: kept
+        ".song.kar.backup",
+    };
+    for (const std::string& name : left) std::ofstream(folder_ / name) << "partial";
+    std::string error;
+    ASSERT_TRUE(ReplaceFileContents((folder_ / "song.kar").string(), "new", 3, error)) << error;
+    std::vector<std::string> expected = {left[1], left[2], left[3], left[4], "song.kar"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
 }
 
 }  // namespace
