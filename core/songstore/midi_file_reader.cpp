@@ -207,7 +207,15 @@ private:
             const uint32_t delta = in_.Vlq();
             const uint8_t b = in_.Byte();
             if (in_.Ended()) return;
-            time_ = static_cast<int32_t>(std::min<int64_t>(int64_t{time_} + delta, kMaxTime));
+            // An event past the latest time a song can hold ends its track there: what was
+            // read before it stays, the rest of the track is passed over, and the user is told.
+            if (int64_t{time_} + delta > kMaxTime) {
+                tooLate_ = true;
+                const uint64_t read = in_.Offset() - trackStart;
+                if (read < trackLength) in_.Skip(trackLength - read);
+                return;
+            }
+            time_ = static_cast<int32_t>(time_ + delta);
             if (b == 0xFF) {
                 ReadMetaEvent(track);
             } else if (b < 0xF0) {
@@ -447,6 +455,10 @@ private:
             prompts_.Message(name_ + " is damaged: the file ends before its data does. "
                                      "The song holds what was read before the end.",
                              Prompts::Icon::Exclamation);
+        } else if (tooLate_) {
+            prompts_.Message(name_ + " is damaged: an event lies later than a song can reach. "
+                                     "The song holds what was read before it.",
+                             Prompts::Icon::Exclamation);
         }
         return true;
     }
@@ -467,6 +479,7 @@ private:
     };
 
     int32_t time_ = 0;
+    bool tooLate_ = false;  // a track was cut short at an event past the latest time
     std::vector<Chain> chains_;  // each track's events in file order, linked through `next`
     int textCount_ = 0;
     int lyricCount_ = 0;

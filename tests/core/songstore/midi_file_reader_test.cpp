@@ -489,6 +489,24 @@ TEST(MidiFileReader, OddButCompleteDataIsReadSafely) {
     }
 }
 
+// Times add up to at most 2^31 - 1 ticks; an event past that ends its track there and is told,
+// and the other tracks are read on.
+TEST(MidiFileReader, AnEventPastTheLatestTimeEndsItsTrack) {
+    const Bytes late = Ev(0x0FFFFFFF, {0xC1, 1}) + Ev(0x0FFFFFFF, {0xC1, 2}) + Ev(0x0FFFFFFF, {0xC1, 3}) +
+                       Ev(0x0FFFFFFF, {0xC1, 4}) + Ev(0x0FFFFFFF, {0xC1, 5}) + Ev(0x0FFFFFFF, {0xC1, 6}) +
+                       Ev(0x0FFFFFFF, {0xC1, 7}) + Ev(0x0FFFFFFF, {0xC1, 8}) + Ev(10, {0xC1, 9});
+    Song song;
+    const Loaded r = Load(song, Smf(1, 96, {Track({late, EndOfTrack()}), Track({Ev(5, {0xC2, 10}), EndOfTrack()})}));
+    EXPECT_TRUE(r.ok);
+    std::vector<std::pair<int32_t, int>> programs;
+    for (const auto& e : r.events) programs.push_back({e.time, e.data1});
+    std::vector<std::pair<int32_t, int>> expected = {{5, 10}};
+    for (int n = 1; n <= 8; ++n) expected.push_back({n * 0x0FFFFFFF, n});
+    EXPECT_EQ(programs, expected) << "the ninth program would lie past 2^31 - 1";
+    EXPECT_EQ(r.messages, std::vector<std::string>{"song.mid is damaged: an event lies later than a song can reach. "
+                                                   "The song holds what was read before it."});
+}
+
 TEST(MidiFileReader, TrackNamesAboveOneHundredShareTheLastSlot) {
     Bytes file = Header(1, 102, 96);
     for (int t = 1; t <= 102; ++t) file = file + Track({Meta(0, 0x03, "T" + std::to_string(t)), EndOfTrack()});
