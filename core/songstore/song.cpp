@@ -207,17 +207,18 @@ void Song::NewSong() {
 
 void Song::ShowUndoCaptions() {
     std::string undo = history_.UndoCaption(), redo = history_.RedoCaption();
-    if (undo == undoCaption && redo == redoCaption) return;
+    const std::string& unavailable = history_.UnavailableReason();
+    if (undo == undoCaption && redo == redoCaption && unavailable == undoUnavailable) return;
     undoCaption = std::move(undo);
     redoCaption = std::move(redo);
+    undoUnavailable = unavailable;
     if (hooks.undoChanged) hooks.undoChanged();
 }
 
 void Song::BeginStep(std::string_view name, std::string_view mergeKey, bool keepEmpty) {
-    history_.Begin(name, mergeKey, false, keepEmpty, *this);
+    history_.Begin(name, mergeKey, keepEmpty, *this);
     ShowUndoCaptions();
 }
-
 
 void Song::EndStep() {
     history_.End(*this);

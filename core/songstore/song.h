@@ -195,6 +195,7 @@ public:
     std::string MidiFile;
     std::string undoCaption;     // "Undo paste", empty when there is nothing to undo
     std::string redoCaption;     // "Redo paste", empty when there is nothing to redo
+    std::string undoUnavailable;  // why nothing can be undone after the last change, or empty
     int16_t clipboardBars = 0;   // bars last copied or cut; 0 when nothing is at hand to paste
     // Those bars' events, timed from the start of the first (list links unused). Kept apart from
     // the pool, so that an undo leaves what was cut or copied at hand; a new song empties it,

@@ -1,5 +1,7 @@
 #include "core/songstore/undo_history.h"
 
+#include <algorithm>
+
 #include "core/songstore/song.h"
 
 namespace corvane {
@@ -26,12 +28,15 @@ bool SameRecord(const RecordImage& a, const std::string& aText, const RecordImag
            a.data1 == b.data1 && a.data2 == b.data2 && a.track == b.track && a.partner == b.partner && aText == bText;
 }
 
+size_t TextBytes(const std::string& text) { return sizeof(std::string) + (text.capacity() > 15 ? text.capacity() + 1 : 0); }
+
+constexpr const char* kTooLarge = "the change was too large to keep";
+
 size_t BytesOf(const UndoStep& step) {
     size_t bytes = sizeof(UndoStep) + step.name.capacity() + step.mergeKey.capacity();
     bytes += (step.before.capacity() + step.after.capacity()) * sizeof(RecordImage);
     bytes += step.times.capacity() * sizeof(TimeChange);
-    bytes += step.texts.capacity() * sizeof(std::string);
-    for (const std::string& text : step.texts) bytes += text.capacity() > 15 ? text.capacity() + 1 : 0;
+    for (const std::string& text : step.texts) bytes += TextBytes(text);
     return bytes;
 }
 
@@ -56,22 +61,61 @@ RecordImage UndoHistory::Image(int32_t index, const MidiEvent& record, std::vect
     return image;
 }
 
-void UndoHistory::Begin(std::string_view name, std::string_view mergeKey, bool join, bool keepEmpty,
-                        const Song& song) {
+void UndoHistory::Begin(std::string_view name, std::string_view mergeKey, bool keepEmpty, const Song& song) {
     if (depth_++ > 0) return;
     open_ = UndoStep{};
+    tooLarge_ = false;
+    openTextBytes_ = 0;
+    DropJournal();
     open_.name = name;
-    open_.keepEmpty = keepEmpty && !join;
+    open_.keepEmpty = keepEmpty;
     open_.mergeKey = mergeKey;
-    open_.joinsPrevious = join || (!mergeKey.empty() && redo_.empty() && !undo_.empty() && undo_.back().mergeKey == mergeKey);
+    open_.joinsPrevious = !mergeKey.empty() && redo_.empty() && !undo_.empty() && undo_.back().mergeKey == mergeKey;
     open_.valuesBefore = ValuesOf(song);
 }
 
 void UndoHistory::SaveBefore(int32_t index, const MidiEvent& record) {
+    if (tooLarge_) return;
+    // The history and the step being made stay within the bound together: older steps go to
+    // make room, and a step that alone outgrows it saves nothing more and lets go of what it saved.
+    const size_t journal = (journalCount_ + 1) * sizeof(RecordImage) + openTextBytes_ + sizeof(UndoStep);
+    if (bytes_ + journal > limit_ && !MakeRoom(journal)) {
+        tooLarge_ = true;
+        std::vector<std::vector<RecordImage>>().swap(journal_);
+        journalCount_ = 0;
+        std::vector<std::string>().swap(open_.texts);
+        std::vector<uint64_t>().swap(touchedBits_);
+        return;
+    }
     const size_t word = static_cast<size_t>(index) >> 6;
     if (word >= touchedBits_.size()) touchedBits_.resize(word + 1 + touchedBits_.size() / 2, 0);
     touchedBits_[word] |= uint64_t{1} << (index & 63);
-    open_.before.push_back(Image(index, record, open_.texts));
+    // Blocks of a fixed size: the journal grows without ever copying what it holds.
+    if (journalCount_ % kJournalBlock == 0) {
+        journal_.emplace_back();
+        journal_.back().reserve(kJournalBlock);
+    }
+    journal_.back().push_back(Image(index, record, open_.texts));
+    ++journalCount_;
+    if (!record.text.empty()) openTextBytes_ += 2 * TextBytes(open_.texts.back());
+}
+
+bool UndoHistory::MakeRoom(size_t bytes) {
+    if (bytes > limit_) return false;
+    // A step that is made changes the song, after which nothing can be redone.
+    while (bytes_ + bytes > limit_ && !redo_.empty()) {
+        bytes_ -= redo_.front().bytes;
+        redo_.erase(redo_.begin());
+    }
+    while (bytes_ + bytes > limit_ && !undo_.empty()) DropOldestGroup();
+    // The step it was to join is gone: it stands on its own.
+    if (undo_.empty()) open_.joinsPrevious = false;
+    return true;
+}
+
+void UndoHistory::DropJournal() {
+    std::vector<std::vector<RecordImage>>().swap(journal_);
+    journalCount_ = 0;
 }
 
 void UndoHistory::End(const Song& song) {
@@ -81,13 +125,12 @@ void UndoHistory::End(const Song& song) {
     step.valuesAfter = ValuesOf(song);
 
     // The new image of every saved record; records that came back as they were are dropped,
-    // and records that only moved in time keep just their two times.
-    std::vector<RecordImage> before;
-    before.swap(step.before);
+    // and records that only moved in time keep just their two times. The images that stay move
+    // to the front of the journal, which lets go of the rest before the images after are made.
     std::vector<std::string> texts;
     texts.swap(step.texts);
+    static const std::string none;
     auto textOf = [&texts](const RecordImage& image) -> const std::string& {
-        static const std::string none;
         return image.text == 0 ? none : texts[image.text - 1];
     };
     auto keepText = [&step](RecordImage& image, const std::string& text) {
@@ -95,35 +138,54 @@ void UndoHistory::End(const Song& song) {
         step.texts.push_back(text);
         image.text = static_cast<uint32_t>(step.texts.size());
     };
-    for (RecordImage& old : before) {
+    size_t kept = 0;
+    for (size_t n = 0; n < journalCount_; ++n) {
+        const RecordImage& old = journal_[n / kJournalBlock][n % kJournalBlock];
         touchedBits_[static_cast<size_t>(old.index) >> 6] = 0;
-        const MidiEvent& record = song.Record(old.index);
         std::vector<std::string> newText;
-        RecordImage now = Image(old.index, record, newText);
-        const std::string& nowText = newText.empty() ? textOf(now) : newText.front();
-        const std::string& oldText = textOf(old);
-        if (SameRecord(old, oldText, now, nowText, false)) {
+        const RecordImage now = Image(old.index, song.Record(old.index), newText);
+        if (SameRecord(old, textOf(old), now, newText.empty() ? none : newText.front(), false)) {
             if (old.time != now.time) step.times.push_back({old.index, old.time, now.time});
-            continue;
+        } else {
+            journal_[kept / kJournalBlock][kept % kJournalBlock] = old;
+            ++kept;
         }
-        keepText(old, oldText);
-        keepText(now, nowText);
-        step.before.push_back(old);
+    }
+    journal_.resize((kept + kJournalBlock - 1) / kJournalBlock);
+    if (kept % kJournalBlock != 0) journal_.back().resize(kept % kJournalBlock);
+    journalCount_ = kept;
+
+    const size_t stepBytes = sizeof(UndoStep) + 2 * kept * sizeof(RecordImage) + step.times.size() * sizeof(TimeChange) +
+                             openTextBytes_;
+    if (tooLarge_ || !MakeRoom(stepBytes)) {
+        // The change is made, but cannot be taken back: nor can anything before it.
+        DropJournal();
+        Clear();
+        unavailable_ = kTooLarge;
+        return;
+    }
+    if (undo_.empty()) step.joinsPrevious = false;  // what it was to join made room for it
+    step.before.reserve(kept);
+    for (std::vector<RecordImage>& block : journal_) {
+        step.before.insert(step.before.end(), block.begin(), block.end());
+        std::vector<RecordImage>().swap(block);
+    }
+    DropJournal();
+    step.after.reserve(kept);
+    for (RecordImage& old : step.before) {
+        std::vector<std::string> newText;
+        RecordImage now = Image(old.index, song.Record(old.index), newText);
+        keepText(old, textOf(old));
+        keepText(now, newText.empty() ? none : newText.front());
         step.after.push_back(now);
     }
 
     const bool changed = step.keepEmpty || !step.before.empty() || !step.times.empty() || step.valuesBefore != step.valuesAfter;
-    // A change that joins nothing leaves nothing to undo; a step that changed nothing is no step.
-    if (!changed || (step.joinsPrevious && undo_.empty())) {
-        if (changed) {
-            // The redo steps no longer fit the song.
-            for (const UndoStep& dropped : redo_) bytes_ -= dropped.bytes;
-            redo_.clear();
-        }
-        return;
-    }
+    // A step that changed nothing is no step.
+    if (!changed) return;
     for (const UndoStep& dropped : redo_) bytes_ -= dropped.bytes;
     redo_.clear();
+    unavailable_.clear();
     step.before.shrink_to_fit();
     step.after.shrink_to_fit();
     step.times.shrink_to_fit();
@@ -135,14 +197,16 @@ void UndoHistory::End(const Song& song) {
 }
 
 void UndoHistory::DropOldest() {
-    // The newest step is always kept, so that the last change can be undone however large it was.
-    while (bytes_ > limit_ && undo_.size() > 1) {
-        do {
-            bytes_ -= undo_.front().bytes;
-            undo_.pop_front();
-        } while (!undo_.empty() && undo_.front().joinsPrevious && undo_.size() > 1);
-        if (!undo_.empty()) undo_.front().joinsPrevious = false;
-    }
+    // The newest step is kept, so that the last change can be undone.
+    while (bytes_ > limit_ && undo_.size() > 1) DropOldestGroup();
+}
+
+void UndoHistory::DropOldestGroup() {
+    do {
+        bytes_ -= undo_.front().bytes;
+        undo_.pop_front();
+    } while (!undo_.empty() && undo_.front().joinsPrevious && undo_.size() > 1);
+    if (!undo_.empty()) undo_.front().joinsPrevious = false;
 }
 
 void UndoHistory::SetLimit(size_t bytes) {
@@ -211,6 +275,10 @@ void UndoHistory::Clear() {
     bytes_ = 0;
     depth_ = 0;
     open_ = UndoStep{};
+    tooLarge_ = false;
+    openTextBytes_ = 0;
+    DropJournal();
+    unavailable_.clear();
     std::vector<uint64_t>().swap(touchedBits_);
 }
 

@@ -60,11 +60,10 @@ public:
 
     bool Open() const { return depth_ > 0; }
     // Opens a step (or, when one is open, goes on inside it). A step with a merge key equal to
-    // the last step's joins it; `join` joins the last step whatever it is (a change that is no
-    // step of its own), and is not kept when there is no step to join.
+    // the last step's joins it.
     // `keepEmpty` keeps the step even when it changes nothing (an action the user chose from a
     // menu shows as done).
-    void Begin(std::string_view name, std::string_view mergeKey, bool join, bool keepEmpty, const Song& song);
+    void Begin(std::string_view name, std::string_view mergeKey, bool keepEmpty, const Song& song);
     // Saves the record's image the first time the open step writes it.
     void Touch(int32_t index, const MidiEvent& record) {
         const size_t word = static_cast<size_t>(index) >> 6;
@@ -91,15 +90,23 @@ public:
     size_t RedoCount() const { return redo_.size(); }
     size_t Bytes() const { return bytes_; }
     // The records the open step has saved so far: what it holds in memory until it closes.
-    size_t SavedRecords() const { return open_.before.size(); }
+    size_t SavedRecords() const { return journalCount_; }
     size_t Limit() const { return limit_; }
-    // The most the kept steps may take; the oldest steps are dropped beyond it.
+    // The most the kept steps and the step being made may take: the oldest steps are dropped
+    // beyond it, and a step that alone would not fit is not kept at all (the history is emptied,
+    // the change is made, and UnavailableReason says why nothing can be undone).
     void SetLimit(size_t bytes);
+    const std::string& UnavailableReason() const { return unavailable_; }
 
 private:
     static RecordImage Image(int32_t index, const MidiEvent& record, std::vector<std::string>& texts);
     void SaveBefore(int32_t index, const MidiEvent& record);
+    // Room beside the kept steps for `bytes` of the step being made: older steps go first (the
+    // redo steps, then the oldest); false when even an empty history has no room.
+    bool MakeRoom(size_t bytes);
+    void DropJournal();
     void DropOldest();
+    void DropOldestGroup();
     static void Apply(Song& song, const UndoStep& step, bool forward);
 
     std::deque<UndoStep> undo_;
@@ -107,8 +114,15 @@ private:
     size_t bytes_ = 0;
     size_t limit_ = kDefaultLimit;
 
+    std::string unavailable_;
+
     int depth_ = 0;
-    UndoStep open_;                      // the step being made: its name and the images before
+    static constexpr size_t kJournalBlock = 4096;
+    UndoStep open_;                      // the step being made: its name, values and texts
+    std::vector<std::vector<RecordImage>> journal_;  // its images before, in blocks
+    size_t journalCount_ = 0;
+    bool tooLarge_ = false;              // the open step outgrew the bound and saves nothing more
+    size_t openTextBytes_ = 0;           // the texts the open step has saved
     std::vector<uint64_t> touchedBits_;  // the records the open step has saved
 };
 

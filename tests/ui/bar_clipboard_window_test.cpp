@@ -148,6 +148,21 @@ TEST_F(BarClipboardWindowTest, TheClipboardGoesWithItsSongAndAPasteTooLongIsRefu
     EXPECT_TRUE(app_.song.clipboard.empty());
 }
 
+// A change too large for the undo history is made all the same, and the Undo entry says why
+// it cannot be taken back.
+TEST_F(BarClipboardWindowTest, TheUndoEntrySaysWhenAChangeWasTooLargeToKeep) {
+    app_.song.undoHistory().SetLimit(400);  // a step of a few records at most
+    window_->mnuEditType0_Click();
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo type 0");
+    window_->mnuEditGM_Click();  // a General MIDI reset goes in front of all four notes: too large here
+    EXPECT_EQ(Events(), 5);
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo unavailable: the change was too large to keep");
+    EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
+    window_->mnuEditType0_Click();
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo type 0");
+    EXPECT_TRUE(window_->mnuEditUndo->isEnabled());
+}
+
 // Edit > Redo names and brings back each step undone, until a new change; New clears both.
 TEST_F(BarClipboardWindowTest, RedoBringsBackWhatUndoTookUntilANewChange) {
     test::WhenModal<frmCut>([](frmCut* d) {

@@ -12,7 +12,11 @@
 namespace corvane {
 
 void mdiMain::ShowUndoEntry() {
-    mnuEditUndo->setText(song_.undoCaption.empty() ? QString("Undo") : QString::fromStdString(song_.undoCaption));
+    // After a change too large to keep, the entry says why there is nothing to undo.
+    const std::string caption = !song_.undoCaption.empty()     ? song_.undoCaption
+                                : !song_.undoUnavailable.empty() ? "Undo unavailable: " + song_.undoUnavailable
+                                                                 : "Undo";
+    mnuEditUndo->setText(QString::fromStdString(caption));
     mnuEditUndo->setEnabled(!song_.undoCaption.empty());
     mnuEditRedo->setText(song_.redoCaption.empty() ? QString("Redo") : QString::fromStdString(song_.redoCaption));
     mnuEditRedo->setEnabled(!song_.redoCaption.empty());

@@ -17,7 +17,8 @@ TEST(UndoHistory, TheOldestStepsAreDroppedBeyondTheMemoryBound) {
     Song song;
     int32_t at = SONG_LIST;
     for (int n = 0; n < 20000; ++n) at = song.InsertEvent(SONG_LIST, at, n, 0x90, 60, 100, {}, 0);
-    song.undoHistory().SetLimit(size_t{1} << 20);
+    // Each step moves 20,000 records: about 900 KB of images while it is made, 240 KB kept.
+    song.undoHistory().SetLimit(size_t{2} << 20);
     std::vector<std::string> dumps;
     for (int step = 0; step < 200; ++step) {
         dumps.push_back(test::PoolDump(song));
@@ -35,13 +36,96 @@ TEST(UndoHistory, TheOldestStepsAreDroppedBeyondTheMemoryBound) {
     }
     EXPECT_FALSE(song.Undo());
 
-    // The newest step stays even when it alone is over the bound.
+    // A small step fits where the steps undone were; a lower bound later keeps the newest step.
     song.undoHistory().SetLimit(1000);
     EXPECT_EQ(history.UndoCount(), 0u);
     EXPECT_EQ(history.RedoCount(), kept);
     { EditStep edit(song, "move"); song[song[SONG_LIST].next].status = 0x91; }
     EXPECT_EQ(history.UndoCount(), 1u);
+    EXPECT_EQ(history.RedoCount(), 0u);
     EXPECT_EQ(song.undoCaption, "Undo move");
+    song.undoHistory().SetLimit(10);
+    EXPECT_EQ(history.UndoCount(), 1u) << "the newest step stays";
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(song[song[SONG_LIST].next].status, 0x90);
+}
+
+// A step that alone would not fit under the bound is not kept: the change is made, nothing
+// can be undone, and the Undo entry says why; the next step that fits is kept again.
+TEST(UndoHistory, AStepTooLargeToKeepEmptiesTheHistoryAndSaysWhy) {
+    Song song;
+    int32_t at = SONG_LIST;
+    for (int n = 0; n < 5000; ++n) at = song.InsertEvent(SONG_LIST, at, n, 0x90, 60, 100, {}, 0);
+    // Each record handed out for writing is saved while the step is made (40 bytes), and a record
+    // that changed is kept before and after (80 bytes).
+    song.undoHistory().SetLimit(size_t{230} << 10);
+    auto transpose = [&song](int32_t every) {
+        EditStep edit(song, "transpose");
+        int32_t n = 0;
+        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+            if (n++ % every == 0) song[i].data1 = static_cast<int16_t>(song[i].data1 + 1);
+        }
+    };
+    transpose(10);  // 500 records, 40 KB
+    transpose(2);   // 2,500 records, 200 KB: kept, the older step goes to make room
+    EXPECT_EQ(song.undoHistory().UndoCount(), 1u);
+    EXPECT_EQ(song.undoCaption, "Undo transpose");
+    transpose(1);   // 5,000 records, 400 KB: more than the bound
+    EXPECT_EQ(song[song[SONG_LIST].next].data1, 63) << "the change is made";
+    EXPECT_EQ(song.undoHistory().UndoCount() + song.undoHistory().RedoCount(), 0u);
+    EXPECT_LE(song.undoHistory().Bytes(), song.undoHistory().Limit());
+    EXPECT_EQ(song.undoCaption, "");
+    EXPECT_EQ(song.undoUnavailable, "the change was too large to keep");
+    EXPECT_FALSE(song.Undo());
+    transpose(1000);
+    EXPECT_EQ(song.undoCaption, "Undo transpose");
+    EXPECT_LT(song.undoHistory().Bytes(), 2000u) << "5 records changed: the 4,995 only read are not kept";
+    EXPECT_EQ(song.undoUnavailable, "");
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(song[song[SONG_LIST].next].data1, 63);
+}
+
+// Steps of many records, some changed and some only moved, across the journal's blocks.
+TEST(UndoHistory, LargeMixedStepsUndoAndRedoExactly) {
+    Song song;
+    int32_t at = SONG_LIST;
+    for (int n = 0; n < 10000; ++n) at = song.InsertEvent(SONG_LIST, at, n, 0x90, 60, 100, n % 7 == 0 ? "la " : "", 0);
+    const std::string before = test::PoolDump(song);
+    {
+        EditStep edit(song, "paste");
+        int32_t n = 0;
+        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next, ++n) {
+            song[i].time += 5;
+            if (n % 3 == 0) song[i].data2 = 50;
+            if (n % 11 == 0) song[i].text = "lo ";
+        }
+    }
+    const std::string after = test::PoolDump(song);
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(test::PoolDump(song), before);
+    ASSERT_TRUE(song.Redo());
+    EXPECT_EQ(test::PoolDump(song), after);
+}
+
+// Steps with a merge key join the step before while it stands (a slider's drag), never a step
+// that was undone, nor one with another key.
+TEST(UndoHistory, MergedStepsJoinOnlyTheLastStepStillDone) {
+    Song song;
+    const int32_t note = song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0xB0, 7, 100, {}, 0);
+    auto drag = [&](int value, std::string_view key) {
+        EditStep edit(song, "volume", key);
+        song[note].data2 = static_cast<int16_t>(value);
+    };
+    drag(90, "slider 1");
+    drag(80, "slider 2");
+    ASSERT_TRUE(song.Undo());  // back to 90; the drag of slider 2 can be redone
+    drag(70, "slider 1");      // the same key as the step still done, but after an undo: its own step
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(song[note].data2, 90);
+    drag(60, "slider 1");
+    drag(50, "slider 1");  // one drag: joins
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(song[note].data2, 90);
 }
 
 }  // namespace
