@@ -90,8 +90,13 @@ bool PasteBars(Song& song, int32_t bar, std::string& error) {
     const int64_t gap = song.clipboardBars * BarTicks(song);
     int64_t clipboardEnd = 0;
     for (const MidiEvent& e : song.clipboard) clipboardEnd = std::max<int64_t>(clipboardEnd, e.time);
-    const int32_t last = reading[SONG_LIST].prev;
-    const int64_t lastMoved = last != 0 && reading[last].time >= t ? reading[last].time + gap : 0;
+    // The paste goes after the last event before its time; what follows moves on by the gap.
+    int32_t p = SONG_LIST;
+    int64_t lastMoved = 0;
+    if (t + gap <= kLatestTick) {
+        p = t > 0 ? song.FindInsertPosition(static_cast<int32_t>(t - 1), SONG_LIST) : SONG_LIST;
+        for (int32_t i = reading[p].next; i != 0; i = reading[i].next) lastMoved = reading[i].time + gap;
+    }
     if (std::max({t + gap, t + clipboardEnd, lastMoved}) > kLatestTick) {
         error = "The bars cannot be pasted at bar " + std::to_string(bar) +
                 ": the song would be longer than a MIDI file can hold.";
@@ -101,7 +106,6 @@ bool PasteBars(Song& song, int32_t bar, std::string& error) {
     const auto start = static_cast<int32_t>(t);
     // The bars go in front of every event at the paste time, and everything from there on moves
     // on by their length, so the bar that stood there sounds just as it did, only later.
-    int32_t p = start > 0 ? song.FindInsertPosition(start - 1, SONG_LIST) : SONG_LIST;
     for (int32_t i = reading[p].next; i != 0; i = reading[i].next) song[i].time = static_cast<int32_t>(reading[i].time + gap);
     // Notes sounding into the paste end where the pasted bars begin.
     NotesOffBefore(song, start);

@@ -157,15 +157,18 @@ TEST(BarClipboard, APasteThatWouldOutgrowTheSongIsRefused) {
     struct Case {
         int32_t from, thru, at;
         bool fits;
+        int32_t lastEvent = 1000;
     } const cases[] = {
         {1, 1, 4000, true}, {1, 1, 4096, true}, {1, 1, 4097, false}, {1, 2, 4095, true},
         {1, 2, 4096, false}, {1, 5000, 1, false}, {1, 4000, 1, true}, {1, 4096, 2, false},
+        // The song's own last event moves on with the paste.
+        {1, 1, 2, true, 2000000000}, {1, 1, 2, false, 2147000000},
     };
     for (const Case& k : cases) {
         Song song;
         song.header() = {32767, 4, 1, 120};
         const int32_t on = song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0x90, 60, 100, {}, 0);
-        song.InsertEvent(SONG_LIST, on, 1000, 0x80, 60, 0, {}, on);
+        song.InsertEvent(SONG_LIST, on, k.lastEvent, 0x80, 60, 0, {}, on);
         CopyBars(song, k.from, k.thru, false);
         const std::string before = test::PoolDump(song);
         std::string error;
