@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -396,6 +397,16 @@ int Run(int argc, char** argv) {
     if (!ParseArguments(argc, argv, 2, args)) return Usage();
 
     TerminalPrompts prompts;
+    // The file a command writes, last on its line: a blank name is refused before any work.
+    static const std::map<std::string, size_t, std::less<>> kOutputs = {
+        {"write", 1}, {"render", 1}, {"tap", 1},  {"lrc", 1},  {"lrc-import", 2},
+        {"transpose", 1}, {"gm-reset", 1}, {"type0", 1}, {"bars", 1}};
+    if (const auto output = kOutputs.find(command);
+        output != kOutputs.end() && args.files.size() == output->second + 1 &&
+        args.files.back().find_first_not_of(" \t") == std::string::npos) {
+        std::fputs("No output file name was given.\n", stderr);
+        return 1;
+    }
     Song song;
     // The encoding after loading: the one named, the detected one for "auto" (and for dump), and
     // otherwise Windows-1252, which the commands that print or take text used before they had a choice.

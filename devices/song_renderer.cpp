@@ -202,6 +202,17 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     };
     // The song's length is known before a byte is written: one that cannot fit is refused at once.
     if (expectedSeconds > options.maxSeconds) return tooLong();
+    // So is a start past the song's last event, which would render nothing but silence.
+    const Song& reading = song;
+    int32_t lastTime = -1;
+    for (int32_t i = reading[SONG_LIST].next; i != 0; i = reading[i].next) lastTime = reading[i].time;
+    if (lastTime >= 0 && player.StartTick(options.startBar) > lastTime) {
+        const size_t first = options.startBar.find_first_not_of(" \t");
+        const size_t last = options.startBar.find_last_not_of(" \t");
+        error = "The song ends before bar " + options.startBar.substr(first, last - first + 1) +
+                "; there is nothing to render from there.";
+        return false;
+    }
 
     // The sound goes to a file beside the target first, so a failed rendering leaves nothing half-written.
     if (!wav.Open(path, options.sampleRate)) {

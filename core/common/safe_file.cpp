@@ -101,7 +101,13 @@ bool SafeFileWriter::Begin(const std::string& path) {
     if (exists && S_ISLNK(link.st_mode)) {
         std::error_code ec;
         const auto resolved = std::filesystem::canonical(path, ec);
-        if (ec) return Fail(Stage::Refused, path + " is a link to a file that does not exist; it is left as it is.", 0);
+        if (ec) {
+            const bool loop = ec == std::errc::too_many_symbolic_link_levels;
+            return Fail(Stage::Refused,
+                        path + (loop ? " is a link that leads round in a loop" : " is a link to a file that does not exist") +
+                            "; it is left as it is.",
+                        0);
+        }
         target_ = resolved.string();
     }
     struct stat old {};

@@ -246,6 +246,13 @@ run bars --copy 1-5000 --paste-at 1 "$tmp/long-bars.mid" "$tmp/refused.mid"
 expect "a paste past the latest tick" "1:The bars cannot be pasted at bar 1: the song would be longer than a MIDI file can hold.:" \
   "$status:$err:$(test -e "$tmp/refused.mid" && echo written)"
 
+# A blank output name is refused before any work.
+for args in "write $tmp/song.kar" "render $tmp/song.kar" "lrc $tmp/song.kar" "type0 $tmp/song.kar" \
+            "lrc-import --mode words $tmp/song.kar $tmp/song.kar"; do
+  run $args " "
+  expect "blank output name for ${args%% *}" "1:No output file name was given." "$status:$err"
+done
+
 # A file size limit: the write fails with a message, the old file stays, no temporary file is left.
 mkdir "$tmp/limit"
 printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\7\331\0\377\5\217\120' > "$tmp/big.kar"
@@ -280,6 +287,12 @@ if ls /usr/share/sounds/sf2/*.sf2 > /dev/null 2>&1; then
     expect "progress on a terminal" "more than one:Rendering 100 %" \
       "$([[ $(wc -l <<< "$lines") -gt 1 ]] && echo more than one):$(tail -1 <<< "$lines")"
   fi
+
+  # A start past the song's end: refused before anything is written.
+  mkdir "$tmp/past"
+  run render --from 50 "$tmp/song.kar" "$tmp/past/late.wav"
+  expect "render from a bar past the end" "1:The song ends before bar 50; there is nothing to render from there.:" \
+    "$status:$err:$(ls -A "$tmp/past")"
 
   # A note some 77 hours in at 120: refused before anything is written.
   printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\13\377\377\377\177\220\74\100\0\377\57\0' > "$tmp/long.kar"

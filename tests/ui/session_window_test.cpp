@@ -121,6 +121,19 @@ TEST_F(SessionTest, AGoneSongAndADamagedSettingsFile) {
     EXPECT_NE(third.prompts.messages[0].find(cfg.string() + " is damaged"), std::string::npos) << third.prompts.messages[0];
     EXPECT_EQ(third.app.song.MidiFile, "") << "nothing after the damage is trusted";
     EXPECT_EQ(third.app.settings.MidiDir, third.app.settings.programFolder);
+    EXPECT_NE(third.prompts.messages[0].find("It is kept as " + cfg.string() + ".damaged."), std::string::npos);
+    EXPECT_EQ(fs::file_size(cfg.string() + ".damaged"), 20u) << "put aside before the exit writes the settings";
+}
+
+// A list of recent files too large to be one is not read, and the user is told.
+TEST_F(SessionTest, AnOversizedRecentFilesListIsReported) {
+    const fs::path recent = root_ / "program" / "recent-files";
+    std::ofstream(recent) << std::string(100 * 1024, 'x');
+    ProgramRun run(root_ / "program", root_ / "music");
+    ASSERT_EQ(run.prompts.messages.size(), 1u);
+    EXPECT_EQ(run.prompts.messages[0].rfind(recent.string(), 0), 0u) << run.prompts.messages[0];
+    EXPECT_NE(run.prompts.messages[0].find("The list of recent files starts empty."), std::string::npos);
+    EXPECT_TRUE(run.app.settings.recentFiles.empty());
 }
 
 TEST_F(SessionTest, RecentFilesAndTheWindowsPlaceComeBack) {

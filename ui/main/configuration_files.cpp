@@ -53,13 +53,20 @@ std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& fir
     if (QFileInfo::exists(QString::fromStdString(path)) || QFileInfo(QString::fromStdString(path)).isSymLink()) {
         std::string bytes;
         bool damaged = false;
+        // A damaged file is put aside before the exit writes the settings over it.
+        auto keep = [&path] {
+            const QString from = QString::fromStdString(path), to = from + ".damaged";
+            if (!QFileInfo(from).isFile()) return std::string();
+            QFile::remove(to);
+            return QFile::rename(from, to) ? " It is kept as " + to.toStdString() + "." : std::string();
+        };
         if (!ReadRegularFile(path, kMaxConfigurationBytes, bytes, error)) {
-            told.push_back(error + " The settings are back to their defaults.");
+            told.push_back(error + " The settings are back to their defaults." + keep());
         } else {
             config = ReadConfiguration(bytes, damaged);
             if (damaged) {
                 told.push_back("The settings file " + path +
-                               " is damaged; the settings it could not give are back to their defaults.");
+                               " is damaged; the settings it could not give are back to their defaults." + keep());
             }
         }
     } else {
@@ -67,13 +74,22 @@ std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& fir
     }
     ApplyConfiguration(config, app.settings, app.page, app.song, app.midiOut);
 
-    // Conveniences: when they cannot be read the list starts empty and the window where it opens.
+    // Conveniences: when they cannot be read the list starts empty and the window where it
+    // opens, and the user is told why (a missing file is no news).
     constexpr uint64_t kMaxSideFileBytes = 64 * 1024;
-    std::string side, ignored;
-    if (ReadRegularFile(app.settings.programFolder + kRecentFilesFile, kMaxSideFileBytes, side, ignored)) {
+    auto readSide = [&told](const std::string& file, const char* otherwise, std::string& text) {
+        const QFileInfo info(QString::fromStdString(file));
+        if (!info.exists() && !info.isSymLink()) return false;
+        std::string sideError;
+        if (ReadRegularFile(file, kMaxSideFileBytes, text, sideError)) return true;
+        told.push_back(sideError + " " + otherwise);
+        return false;
+    };
+    std::string side;
+    if (readSide(app.settings.programFolder + kRecentFilesFile, "The list of recent files starts empty.", side)) {
         app.settings.recentFiles = ParseRecentFiles(side);
     }
-    if (ReadRegularFile(app.settings.programFolder + kWindowGeometryFile, kMaxSideFileBytes, side, ignored)) {
+    if (readSide(app.settings.programFolder + kWindowGeometryFile, "The window opens at its usual place.", side)) {
         app.settings.windowGeometry = side;
     }
     return told;

@@ -73,6 +73,27 @@ TEST_F(SafeFile, ThroughALinkTheLinkedFileIsReplaced) {
     EXPECT_EQ(Read(real), "new");
 }
 
+TEST_F(SafeFile, ALinkToNothingOrInALoopIsRefusedAndNamedAsSuch) {
+    fs::create_symlink(folder_ / "gone.kar", folder_ / "dangling.kar");
+    fs::create_symlink(folder_ / "b.kar", folder_ / "a.kar");
+    fs::create_symlink(folder_ / "a.kar", folder_ / "b.kar");
+    struct Case {
+        const char* name;
+        std::string told;
+    } const cases[] = {
+        {"dangling.kar", " is a link to a file that does not exist; it is left as it is."},
+        {"a.kar", " is a link that leads round in a loop; it is left as it is."},
+    };
+    for (const Case& k : cases) {
+        const fs::path path = folder_ / k.name;
+        std::string error;
+        EXPECT_FALSE(ReplaceFileContents(path.string(), "x", 1, error));
+        EXPECT_EQ(error, path.string() + k.told);
+        EXPECT_TRUE(fs::is_symlink(path));
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.kar", "b.kar", "dangling.kar"}));
+}
+
 TEST_F(SafeFile, AnUnfinishedReplacementLeavesTheOldFileWhole) {
     const fs::path path = folder_ / "song.kar";
     std::ofstream(path) << "old contents";
