@@ -44,16 +44,16 @@ std::string ChordDataOf(std::u16string_view symbol, std::string_view encoding) {
     return ChordDataFromSymbol(bytes);
 }
 
-// The track tapped events go on: that of the nearest lyric event before the insertion point (in
-// Chords mode a chord counts too), else of the first one after it, so that a saved and reopened
-// song keeps them in order beside the words; the current track while the song has no lyrics.
-int32_t TapTrack(const Song& song, int32_t after, bool chordsCount) {
-    auto counts = [&](int32_t i) { return song[i].status == song.lyricEventType || (chordsCount && IsChordEvent(song[i])); };
-    for (int32_t i = after; i > kLastHead; i = song[i].prev) {
-        if (counts(i)) return song[i].track;
+// The track tapped events go on. Events of one tick are ordered by track when a saved song is
+// read again (the earlier track first), so beside a word, line break or chord at that very tick
+// they take its track and keep their place; otherwise they go on the current track.
+int32_t TapTrack(const Song& song, int32_t after, int32_t now) {
+    auto wordOrChord = [&song](int32_t i) { return song[i].status == song.lyricEventType || IsChordEvent(song[i]); };
+    for (int32_t i = after; i > kLastHead && song[i].time == now; i = song[i].prev) {
+        if (wordOrChord(i)) return song[i].track;
     }
-    for (int32_t i = song[after].next; i != 0; i = song[i].next) {
-        if (counts(i)) return song[i].track;
+    for (int32_t i = song[after].next; i != 0 && song[i].time == now; i = song[i].next) {
+        if (wordOrChord(i)) return song[i].track;
     }
     return song.currentTrack;
 }
@@ -129,16 +129,20 @@ TapOutcome TapSyllable(Song& song, TapEditor& editor, LyricEntryCounters& counte
     }
 
     int32_t after = TapInsertionPoint(song, playCursor, now);
-    const int32_t track = TapTrack(song, after, displayMode == kModeChords);
+    const int32_t track = TapTrack(song, after, now);
+    // The line ends passed over go in first, in every mode: in a song of chords alone they are
+    // what lays the chord lines out.
+    for (int n = 0; n < c.nSkipLines; ++n) {
+        after = InsertTapped(song, after, now, song.lyricEventType, "\r", track);
+        outcome.inserted = true;
+    }
     if (displayMode == kModeChords) {
-        // Only chords go in: the line ends passed over make no line breaks in the song.
         const std::string chord = ChordDataOf(token, song.textEncoding);
         if (!chord.empty()) {
             InsertTapped(song, after, now, kChordStatus, chord, track);
             outcome.inserted = true;
         }
     } else {
-        for (int n = 0; n < c.nSkipLines; ++n) after = InsertTapped(song, after, now, song.lyricEventType, "\r", track);
         if (chordsAndLyrics) {
             // The chord that starts in the syllable's column of the chord line above.
             const int64_t column = p - c.nLyricLineStart;
@@ -207,7 +211,7 @@ TapOutcome TapLine(Song& song, TapEditor& editor, int32_t playCursor, int32_t no
     if (!outcome.refused.empty()) return outcome;
 
     int32_t after = TapInsertionPoint(song, playCursor, now);
-    const int32_t track = TapTrack(song, after, false);
+    const int32_t track = TapTrack(song, after, now);
     for (int n = 0; n < blankLines; ++n) after = InsertTapped(song, after, now, song.lyricEventType, "\r", track);
     for (std::string& word : words) after = InsertTapped(song, after, now, song.lyricEventType, std::move(word), track);
     for (int n = 0; n < breaks; ++n) after = InsertTapped(song, after, now, song.lyricEventType, "\r", track);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/lyrics/display_mode.h"
 #include "core/songstore/song.h"
 
@@ -91,8 +93,10 @@ TEST(Tapping, SyllablesWordsAndLineBreaks) {
          {{100, 5, "a "}, {100, 5, " "}, {100, 5, "b "}, {100, 5, "\r"}, {100, 5, "\r"}}},
         {"tapping between events of the same tick puts the syllable after them", u"on", 0, kModeWords, {1000},
          {{1000, 5, "on "}}},
-        {"chords: the line ends passed over make no line breaks", u"C G\r\nAm7\r\n\r\nC", 0, kModeChords,
-         {100, 200, 300, 400, 500}, {{100, kChord, kC}, {200, kChord, kG}, {300, kChord, kAm7}, {400, kChord, kC}}},
+        {"chords: the line ends passed over go in before the next chord", u"C G\r\nAm7\r\n\r\nC", 0, kModeChords,
+         {100, 200, 300, 400, 500},
+         {{100, kChord, kC}, {200, kChord, kG}, {300, 5, "\r"}, {300, kChord, kAm7}, {400, 5, "\r"}, {400, 5, "\r"},
+          {400, kChord, kC}}},
         {"lines: a spaces-only line is passed over, its line end goes in before the next line",
          u"see you to-\r\nmor  row\r\n   \r\nlast line", 0, kModeLines, {100, 200, 300, 400, 500},
          {{100, 5, "see "}, {100, 5, "you "}, {100, 5, "to"}, {100, 5, "\r"}, {200, 5, "mor "}, {200, 5, " "},
@@ -120,6 +124,19 @@ TEST(Tapping, TheTappedEventsStandBetweenThePastAndTheComing) {
     EXPECT_EQ(order, expected);
 }
 
+// The player may not yet have sent the note due at the moment of a press: the syllables tapped
+// then still follow that note, in the order they were typed.
+TEST(Tapping, TapsAtTheTimeOfANoteTheCursorHasNotPassedFollowIt) {
+    Session s(u"a b c", 0, kModeWords);
+    const int32_t noteAt1000 = s.song[s.song[SONG_LIST].next].next;
+    for (int press = 0; press < 3; ++press) TapSyllable(s.song, s.editor, s.counters, kModeWords, noteAt1000, 1000);
+    std::vector<std::pair<int32_t, std::string>> order;
+    for (int32_t i = s.song[SONG_LIST].next; i != 0; i = s.song[i].next) order.push_back({s.song[i].time, s.song[i].text});
+    const std::vector<std::pair<int32_t, std::string>> expected = {{0, ""},      {1000, ""},    {1000, "a "},
+                                                                   {1000, "b "}, {1000, "c "}, {2000, ""}, {3000, ""}};
+    EXPECT_EQ(order, expected);
+}
+
 TEST(Tapping, TheTapCursorMovesOverWhatWasTaken) {
     struct Case {
         std::u16string text;
@@ -138,35 +155,44 @@ TEST(Tapping, TheTapCursorMovesOverWhatWasTaken) {
     }
 }
 
-// A song whose lyrics (or chords) lie on another track than the notes: tapped events join them,
-// so that a saved and reopened song keeps them in order beside the words.
-TEST(Tapping, TappedEventsGoOnTheTrackOfTheLyricsAroundThem) {
+// A song whose lyrics (or chords) lie on another track than the notes: events tapped at the tick
+// of a word or chord join its track, so that a saved and reopened song keeps them in order beside
+// it; elsewhere they go on the current track.
+TEST(Tapping, TappedEventsBesideAWordAtTheirTickGoOnItsTrack) {
     struct Case {
         const char* name;
         int mode;
         std::u16string text;
-        int32_t beforeTrack, afterTrack;  // tracks of a lyric at 500 and one at 2500; 0 for none
-        int status;                       // of those two events
-        std::vector<int32_t> tracks;      // of the tapped events, in song order
+        int32_t wordTrack;            // of a word (or chord) at 1000 and another at 1500; 0 for none
+        int status;                   // of those two events
+        std::vector<int32_t> tracks;  // of the tapped events, in song order
     } const cases[] = {
-        {"words after a lyric on track 2", kModeWords, u"a\r\nb", 2, 3, 5, {2, 2, 2}},
-        {"words before the first lyric, which is on track 3", kModeWords, u"a\r\nb", 0, 3, 5, {3, 3, 3}},
-        {"lines after a lyric on track 2", kModeLines, u"a b\r\n", 2, 0, 5, {2, 2, 2}},
-        {"chords beside chords on track 4", kModeChords, u"C G", 4, 0, kChord, {4, 4}},
-        {"syllables do not follow chords: no lyrics, the current track", kModeWords, u"a", 4, 0, kChord, {1}},
+        {"words at the ticks of words on track 2", kModeWords, u"a\r\nb", 2, 5, {2, 2, 2}},
+        {"lines at the tick of a word on track 3", kModeLines, u"a b\r\n", 3, 5, {3, 3, 3}},
+        {"chords at the ticks of chords on track 4", kModeChords, u"C G", 4, kChord, {4, 4}},
+        {"syllables at the ticks of chords on track 4", kModeWords, u"a b", 4, kChord, {4, 4}},
+        {"no word at those ticks: the current track", kModeWords, u"a\r\nb", 0, 5, {1, 1, 1}},
     };
     for (const Case& k : cases) {
         Session s(k.text, 0, k.mode);
-        for (const auto& [time, track] : {std::pair{500, k.beforeTrack}, std::pair{2500, k.afterTrack}}) {
-            if (track == 0) continue;
-            const int32_t e = s.song.InsertEvent(SONG_LIST, s.song.FindInsertPosition(time, SONG_LIST), time, k.status, 0, 0,
-                                                 k.status == kChord ? kG : "x ", 0);
-            s.song[e].track = track;
+        std::vector<int32_t> given;
+        if (k.wordTrack != 0) {
+            for (const int32_t time : {1000, 1500}) {
+                const int32_t e = s.song.InsertEvent(SONG_LIST, s.song.FindInsertPosition(time, SONG_LIST), time, k.status, 0,
+                                                     0, k.status == kChord ? kG : "x ", 0);
+                s.song[e].track = k.wordTrack;
+                given.push_back(e);
+            }
         }
+        // A word at 500 on track 6 is no neighbour of presses at 1000 and 1500.
+        const int32_t far = s.song.InsertEvent(SONG_LIST, s.song.FindInsertPosition(500, SONG_LIST), 500, 5, 0, 0, "y ", 0);
+        s.song[far].track = 6;
         for (const int32_t now : {1000, 1500}) s.Press(k.mode, now);
         std::vector<int32_t> tracks;
         for (int32_t i = s.song[SONG_LIST].next; i != 0; i = s.song[i].next) {
-            if (s.song[i].time >= 1000 && s.song[i].time <= 1500 && s.song[i].status != 0x90) tracks.push_back(s.song[i].track);
+            const MidiEvent& e = s.song[i];
+            const bool before = e.status == 0x90 || std::find(given.begin(), given.end(), i) != given.end();
+            if (e.time >= 1000 && e.time <= 1500 && !before) tracks.push_back(e.track);
         }
         EXPECT_EQ(tracks, k.tracks) << k.name;
     }

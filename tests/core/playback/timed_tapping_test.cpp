@@ -46,5 +46,19 @@ TEST(TimedTapping, PlayingInsideAnOpenStepSavesOnlyWhatTheTapsChange) {
     EXPECT_EQ(test::Events(inStep), test::Events(Notes()));
 }
 
+// Presses at one time (LRC words with equal times) at the moment a note starts: the syllables
+// follow the note, in the order of the text.
+TEST(TimedTapping, PressesAtOneTimeFollowTheNoteDueThenInTheirOrder) {
+    Song song = Notes();
+    TapAtTimes(song, u"one two three\r\n", 0, kModeWords, {1000, 1000, 1000});  // tick 960: a note starts
+    std::vector<std::pair<int, std::string>> at960;
+    for (const auto& e : test::Events(song)) {
+        if (e.time == 960) at960.push_back({e.status, e.text});
+    }
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0x90, ""}, {kLyricEvent, "one "}, {kLyricEvent, "two "}, {kLyricEvent, "three "}};
+    EXPECT_EQ(at960, expected);
+}
+
 }  // namespace
 }  // namespace corvane
