@@ -91,7 +91,15 @@ bool IsAscii(std::string_view bytes) {
     return true;
 }
 
-std::u32string Decode(std::string_view bytes, std::string_view encoding) {
+// Editor text holds a byte that could not be decoded as a code point of its own, a lone low
+// surrogate (U+DC80 .. U+DCFF), which no typed text holds: encoding turns it back into the byte.
+constexpr char32_t kEscapedByte = 0xDC00;
+
+bool IsEscapedByte(char32_t c) { return c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF; }
+
+// The characters of `bytes`. A byte the encoding does not define (or a character cut off) keeps
+// its value as a character, or with `escape` becomes an escaped byte.
+std::u32string Decode(std::string_view bytes, std::string_view encoding, bool escape = false) {
     std::u32string out;
     out.reserve(bytes.size());
     const Encoding* e = FindEncoding(encoding);
@@ -121,7 +129,8 @@ std::u32string Decode(std::string_view bytes, std::string_view encoding) {
         for (const wchar_t* w = buffer.data(); w < reinterpret_cast<wchar_t*>(to); ++w) out.push_back(static_cast<char32_t>(*w));
         if (error == EILSEQ || error == EINVAL) {
             // A byte the encoding does not define, or a character cut off at the end.
-            out.push_back(static_cast<unsigned char>(*in));
+            const auto byte = static_cast<unsigned char>(*in);
+            out.push_back(escape && byte >= 0x80 ? kEscapedByte + byte : byte);
             ++in;
             --inLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -245,7 +254,7 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
 std::u16string DecodeSongText(std::string_view bytes, std::string_view encoding) {
     std::u16string out;
     out.reserve(bytes.size());
-    for (const char32_t c : Decode(bytes, encoding)) {
+    for (const char32_t c : Decode(bytes, encoding, true)) {
         if (c >= 0x10000) {
             out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -301,6 +310,13 @@ bool EncodeSongText(std::u16string_view text, std::string_view encoding, std::st
         bytes.append(buffer.data(), static_cast<size_t>(to - buffer.data()));
         if (error == EILSEQ || error == EINVAL) {
             const auto c = static_cast<char32_t>(*reinterpret_cast<const wchar_t*>(in));
+            if (IsEscapedByte(c)) {
+                // A byte that could not be decoded goes back as it was.
+                bytes.push_back(static_cast<char>(c - kEscapedByte));
+                in += sizeof(wchar_t);
+                inLeft -= sizeof(wchar_t);
+                continue;
+            }
             if (!IsUndefinedByte(*e, c)) {
                 unencodable = c;
                 bytes.clear();

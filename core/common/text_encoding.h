@@ -24,6 +24,9 @@ std::string DetectTextEncoding(std::string_view bytes);
 // Bytes as text. A byte the encoding does not define keeps its value as a character, so that
 // decoding never fails and an unknown byte shows as what it was.
 std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding);
+// Bytes as editor text; there a byte that cannot be decoded is a code point of its own (a lone
+// low surrogate, U+DC80 .. U+DCFF) that EncodeSongText turns back into the same byte, so text
+// nobody edited goes back byte for byte.
 std::u16string DecodeSongText(std::string_view bytes, std::string_view encoding);
 // Editor text as bytes. Exact: it fails, naming the first character the encoding cannot hold,
 // rather than putting something else in its place.

@@ -134,9 +134,10 @@ run dump --show-encoding --encoding koi8-r "$tmp/utf8.kar"
 expect "dump shows the chosen encoding" 'trackCount=1 encoding=KOI8-R' "$(head -1 "$tmp/out" | grep -o 'trackCount.*')"
 run dump --show-encoding "$tmp/song.kar"
 expect "a Windows-1252 song" 'encoding=Windows-1252' "$(head -1 "$tmp/out" | grep -o 'encoding.*')"
-# (Extract joins the two syllables of one word with "-"; a byte that is not UTF-8 shows as itself.)
+# (Extract joins the two syllables of one word with "-"; a byte that is not UTF-8 is written back
+# as it was.)
 for c in "utf8.kar:auto:48 c3 b6 2d 6c 6c 65" "utf8.kar:Windows-1252:48 c3 b6 2d 6c 6c 65" \
-         "sjis.kar:Shift-JIS:82 b3 82 ad 82 e7" "song.kar:UTF-8:22 43 61 5c 66 c3 a9 0d 0a 61"; do
+         "sjis.kar:Shift-JIS:82 b3 82 ad 82 e7" "song.kar:UTF-8:22 43 61 5c 66 e9 0d 0a 61"; do
   IFS=: read -r file encoding bytes <<< "$c"
   run extract --encoding "$encoding" --mode words "$tmp/$file"
   expect "extract --encoding $encoding $file" "0:$bytes" "$status:$(od -An -tx1 -v "$tmp/out" | xargs)"

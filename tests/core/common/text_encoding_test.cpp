@@ -35,6 +35,12 @@ TEST(TextEncoding, DetectsTheEncodingOfLyrics) {
         {"Vietnamese Windows-1258", kVietnamese1258, "Windows-1258"},
         {"Japanese Shift-JIS", kJapaneseShiftJis, "Shift-JIS"},
         {"UTF-8 cut off in a character", "H\xC3\xB6lle H\xC3", "Windows-1252"},
+        // Byte sequences that look like UTF-8 but are not well-formed.
+        {"an encoded surrogate", kGermanUtf8 + " \xED\xA0\x80", "Windows-1252"},
+        {"an overlong slash in two bytes", kGermanUtf8 + " \xC0\xAF", "Windows-1252"},
+        {"an overlong slash in three bytes", kGermanUtf8 + " \xE0\x80\xAF", "Windows-1252"},
+        {"a code point past U+10FFFF", kGermanUtf8 + " \xF4\x90\x80\x80", "Windows-1252"},
+        {"the largest code point", kGermanUtf8 + " \xF4\x8F\xBF\xBF", "UTF-8"},
     };
     for (const Case& k : cases) EXPECT_EQ(DetectTextEncoding(k.bytes), k.encoding) << k.what;
 }
@@ -79,6 +85,11 @@ TEST(TextEncoding, EncodingTheShownTextGivesTheSameBytes) {
         {kJapaneseShiftJis, "Shift-JIS"},
         {"\xCF\xD2\xD3 \xE1\xE2", "KOI8-R"},
         {"\xB3\xEA\xB1\xB9", "Windows-1250"},
+        // Bytes that cannot be decoded come back as they were.
+        {"\x82\xB1\x82\xF7 ", "Shift-JIS"},
+        {"\x82\xB1\xFD\xFE\xFF", "Shift-JIS"},
+        {"H\xC3 \xFF\xC0\xAF", "UTF-8"},
+        {"\xA4\xA4\xFF", "Big5"},
     };
     for (const Case& k : cases) {
         std::string bytes;

@@ -88,6 +88,11 @@ TEST(Configuration, AVersionOneFileKeepsTheOldFontsAndIsWrittenAsVersionThree) {
 
 TEST(Configuration, ADamagedFileIsReadAsFarAsItIsSound) {
     const std::string good = WriteConfiguration(Sample());
+    auto lyricsFont = [](FontSetting font) {
+        Configuration c = Sample();
+        c.lyricsFont = font;
+        return WriteConfiguration(c);
+    };
     const size_t afterMidiDir = 2 + 2 + 2 + 2 + 4 + 6 + 2 + Sample().MidiDir.size();
     struct Case {
         const char* name;
@@ -105,11 +110,19 @@ TEST(Configuration, ADamagedFileIsReadAsFarAsItIsSound) {
         {"a display mode out of range", good.substr(0, good.size() - 4 - 2 - 2 - 19 - 2 - 27 - 4) + I32(7) +
                                             good.substr(good.size() - 4 - 2 - 2 - 19 - 2 - 27),
          "/home/ann/songs/", 4, 0},
+        {"a font size of 0", lyricsFont({"DejaVu Sans", 0, false, false, false, false, 0}), "/home/ann/songs/", 4, 0},
+        {"a font size of 501", lyricsFont({"DejaVu Sans", 501, false, false, false, false, 0}), "/home/ann/songs/", 4, 0},
+        {"a font without a name", lyricsFont({"", 12, false, false, false, false, 0}), "/home/ann/songs/", 4, 0},
+        {"a font colour out of range", lyricsFont({"DejaVu Sans", 12, false, false, false, false, 0x1000000}),
+         "/home/ann/songs/", 4, 0},
     };
     for (const Case& k : cases) {
         bool damaged = false;
         const Configuration c = ReadConfiguration(k.bytes, damaged);
         EXPECT_TRUE(damaged) << k.name;
+        if (std::string_view(k.name).substr(0, 6) == "a font") {
+            EXPECT_EQ(c.lyricsFont, Configuration().lyricsFont) << k.name << ": the default font stays";
+        }
         EXPECT_EQ(c.MidiDir, k.midiDir) << k.name;
         EXPECT_EQ(c.nPortout, k.nPortout) << k.name;
         EXPECT_EQ(c.displayMode, k.displayMode) << k.name;
