@@ -166,17 +166,26 @@ std::string LrcOfSong(const Song& song, bool words) {
             if (text.size() > 1 && text[1] == 'T') titles.push_back(TrimmedEnd(text.substr(2)));
             continue;
         }
-        // A carriage return ends the line, after whatever stands before it.
-        const size_t cr = text.find('\r');
-        const std::string sung = text.substr(0, cr);
-        if (!sung.empty()) {
-            const int64_t ms = clock.At(e.time);
-            if (lineMs < 0) lineMs = ms;
-            if (words && wordStarts) line += "<" + LrcTime(ms) + ">";
-            line += sung;
-            wordStarts = sung.back() == ' ';
+        // A carriage return or a line feed ends the line, after whatever stands before it; songs
+        // that end their lines with a CR event and then an LF event get one line end, not an
+        // empty line that takes the next line's time.
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+            const std::string sung = text.substr(start, end - start);
+            // Blanks alone start no line: a line's time is that of its first sung syllable.
+            const bool blank = sung.find_first_not_of(" \t") == std::string::npos;
+            if (!sung.empty() && (!blank || lineMs >= 0)) {
+                const int64_t ms = clock.At(e.time);
+                if (lineMs < 0) lineMs = ms;
+                if (words && wordStarts && !blank) line += "<" + LrcTime(ms) + ">";
+                line += sung;
+            }
+            if (!sung.empty()) wordStarts = sung.back() == ' ';
+            if (end == text.size()) break;
+            endLine();
+            start = end + 1;
         }
-        if (cr != std::string::npos) endLine();
     }
     endLine();
     std::string out;
