@@ -258,22 +258,26 @@ LrcTiming ReadLrcTiming(std::string_view bytes, bool words) {
     return timing;
 }
 
-bool AdoptEncodingFor(Song& song, std::u16string_view text) {
-    std::string bytes;
-    char32_t unencodable = 0;
-    if (song.textEncoding == "UTF-8" || EncodeSongText(text, song.textEncoding, bytes, unencodable)) return false;
+bool SongTextIsAscii(const Song& song) {
     auto ascii = [](std::string_view s) {
         return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     };
     for (const std::string& name : song.trackNames) {
         if (!ascii(name)) return false;
     }
-    const Song& events = song;
-    for (int32_t i = events[SONG_LIST].next; i != 0; i = events[i].next) {
-        const MidiEvent& e = events[i];
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+        const MidiEvent& e = song[i];
         if (e.status < 128 && e.status != kSysExEvent && e.status != kSequencerEvent && !ascii(e.text)) return false;
     }
-    song.textEncoding = "UTF-8";
+    return true;
+}
+
+bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view encoding) {
+    std::string bytes;
+    char32_t unencodable = 0;
+    if (song.textEncoding == encoding || EncodeSongText(text, song.textEncoding, bytes, unencodable)) return false;
+    if (!EncodeSongText(text, encoding, bytes, unencodable) || !SongTextIsAscii(song)) return false;
+    song.textEncoding = std::string(encoding);
     return true;
 }
 

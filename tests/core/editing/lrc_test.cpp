@@ -176,6 +176,13 @@ TEST(LrcImport, SongWithoutTellingTextTakesUtf8ForCharactersItsEncodingLacks) {
     ImportLrc(ascii, ReadLrcTiming("[00:00.00]\xE6\xA1\x9C\n", false), false);
     EXPECT_NE(Events(ascii).find("\xE6\xA1\x9C"), std::string::npos);
 
+    // A text file read in its own code page gives the song that code page.
+    Song russian = Melody();
+    russian.textEncoding = "Windows-1252";
+    EXPECT_TRUE(AdoptEncodingFor(russian, u"\u043F\u0435\u0441\u043D\u044F", "Windows-1251"));
+    EXPECT_EQ(russian.textEncoding, "Windows-1251");
+    EXPECT_FALSE(AdoptEncodingFor(russian, u"\u685C", "Windows-1251")) << "only an encoding that holds the text";
+
     // Text the song already holds in its encoding keeps it; the character is refused instead.
     Song german = TwoLines();
     german.textEncoding = "Windows-1252";
