@@ -76,6 +76,10 @@ std::string FileTitle(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    return FileTitle(path).find('.') == std::string::npos ? path + extension : path;
+}
+
 std::string TrimSpaces(const std::string& name) {
     const size_t first = name.find_first_not_of(' ');
     if (first == std::string::npos) return {};

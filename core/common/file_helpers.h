@@ -12,6 +12,10 @@ std::string FindFile(const std::string& path);
 // The part of a path after its last folder separator; the whole path when it has none.
 std::string FileTitle(const std::string& path);
 
+// `path` with `extension` (".kar") added when its file name has no "." of its own; a dot in a
+// folder's name ("/home/j.smith/songs") does not count.
+std::string WithExtension(const std::string& path, const std::string& extension);
+
 // A name as typed in a file box: the spaces around it do not count.
 std::string TrimSpaces(const std::string& name);
 

@@ -27,10 +27,17 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCopySuffix = ".mid";
 constexpr const char* kOriginSuffix = ".origin";
+constexpr const char* kEditorSuffix = ".lyrics";
 constexpr const char* kAsideSuffix = ".damaged";
 // The first line of an origin file; the song's path follows it, byte for byte, to the end.
 constexpr const char* kOriginHeader = "Corvane recovery copy of\n";
 constexpr uint64_t kMaxOriginBytes = 64 * 1024;
+// The first line of an editor text file, and the line after it: whether the song had changes of
+// its own or only the editor's text had changed. The text follows, byte for byte, to the end.
+constexpr const char* kEditorHeader = "Corvane lyrics editor text\n";
+constexpr const char* kSongChangedLine = "song changed\n";
+constexpr const char* kSongUnchangedLine = "song unchanged\n";
+constexpr uint64_t kMaxEditorBytes = 64ull << 20;
 // A song file larger than this is no song anybody edits; a copy that size is damaged.
 constexpr uint64_t kMaxCopyBytes = 512ull << 20;
 constexpr size_t kTitleChars = 40;
@@ -65,12 +72,35 @@ bool ReadOrigin(const std::string& path, std::string& songPath, std::string& err
     return true;
 }
 
+// The editor text file's text and the song's changed mark; false when it is not one of ours.
+bool ReadEditorFile(const std::string& path, std::string& text, bool& songChanged, std::string& error) {
+    std::string data;
+    if (!ReadRegularFile(path, kMaxEditorBytes, data, error)) return false;
+    const std::string header = kEditorHeader;
+    const std::string changed = header + kSongChangedLine;
+    const std::string unchanged = header + kSongUnchangedLine;
+    if (data.compare(0, changed.size(), changed) == 0) {
+        songChanged = true;
+        text = data.substr(changed.size());
+    } else if (data.compare(0, unchanged.size(), unchanged) == 0) {
+        songChanged = false;
+        text = data.substr(unchanged.size());
+    } else {
+        error = path + " does not hold the lyrics editor's text.";
+        return false;
+    }
+    return true;
+}
+
 // The first name `path` + ".damaged" (then "-2", "-3" ...) that no file has.
 std::string AsideName(const std::string& path) {
     std::string name = path + kAsideSuffix;
     for (int n = 2; n < 1000; ++n) {
         struct stat st {};
-        if (::lstat(name.c_str(), &st) != 0 && ::lstat((name + "-origin").c_str(), &st) != 0) return name;
+        if (::lstat(name.c_str(), &st) != 0 && ::lstat((name + "-origin").c_str(), &st) != 0 &&
+            ::lstat((name + "-lyrics").c_str(), &st) != 0) {
+            return name;
+        }
         name = path + kAsideSuffix + "-" + std::to_string(n);
     }
     return {};
@@ -110,7 +140,12 @@ std::string RecoveryOriginPath(const std::string& folder, const std::string& son
     return Joined(folder, RecoveryKey(songPath) + kOriginSuffix);
 }
 
-bool WriteRecoveryCopy(const std::string& folder, Song& song, uint64_t& lastWritten, std::string& error) {
+std::string RecoveryEditorPath(const std::string& folder, const std::string& songPath) {
+    return Joined(folder, RecoveryKey(songPath) + kEditorSuffix);
+}
+
+bool WriteRecoveryCopy(const std::string& folder, Song& song, uint64_t& lastWritten, std::string& error,
+                       std::string_view editorText) {
     if (folder.empty()) {
         error = "There is no folder for recovery copies.";
         return false;
@@ -124,7 +159,11 @@ bool WriteRecoveryCopy(const std::string& folder, Song& song, uint64_t& lastWrit
     }
     const std::string origin = kOriginHeader + song.MidiFile;
     const std::string copyPath = RecoveryCopyPath(folder, song.MidiFile);
+    const std::string editor = editorText.empty() ? std::string()
+                                                  : kEditorHeader + std::string(song.songChanged ? kSongChangedLine : kSongUnchangedLine) +
+                                                        std::string(editorText);
     uint64_t fingerprint = Fnv1a(data.data(), data.size(), Fnv1a(origin.data(), origin.size()));
+    fingerprint = Fnv1a(editor.data(), editor.size(), fingerprint);
     if (fingerprint == 0) fingerprint = 1;
     struct stat st {};
     if (fingerprint == lastWritten && ::stat(copyPath.c_str(), &st) == 0) return true;
@@ -139,10 +178,14 @@ bool WriteRecoveryCopy(const std::string& folder, Song& song, uint64_t& lastWrit
         // Songs may be private: only their owner reads the copies.
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    if (!ReplaceFileContents(RecoveryOriginPath(folder, song.MidiFile), origin.data(), origin.size(), error) ||
-        !ReplaceFileContents(copyPath, data.data(), data.size(), error)) {
+    if (!ReplaceFileContents(RecoveryOriginPath(folder, song.MidiFile), origin.data(), origin.size(), error)) return false;
+    const std::string editorPath = RecoveryEditorPath(folder, song.MidiFile);
+    if (editor.empty()) {
+        ::unlink(editorPath.c_str());
+    } else if (!ReplaceFileContents(editorPath, editor.data(), editor.size(), error)) {
         return false;
     }
+    if (!ReplaceFileContents(copyPath, data.data(), data.size(), error)) return false;
     lastWritten = fingerprint;
     return true;
 }
@@ -151,11 +194,16 @@ void RemoveRecoveryCopy(const std::string& folder, const std::string& songPath) 
     if (folder.empty()) return;
     ::unlink(RecoveryCopyPath(folder, songPath).c_str());
     ::unlink(RecoveryOriginPath(folder, songPath).c_str());
+    ::unlink(RecoveryEditorPath(folder, songPath).c_str());
 }
 
-bool ReadRecoveryCopy(Song& song, const RecoveryEntry& entry, std::string& error) {
+bool ReadRecoveryCopy(Song& song, const RecoveryEntry& entry, std::string& error, std::string* editorText) {
     std::string data;
     if (!ReadRegularFile(entry.copyPath, kMaxCopyBytes, data, error)) return false;
+    // A copy without the editor's text (also one made before the text was kept) is a changed song.
+    std::string text;
+    bool songChanged = true;
+    if (!entry.editorPath.empty() && !ReadEditorFile(entry.editorPath, text, songChanged, error)) return false;
     song.NewSong();
     // Read under the song's own name, so that it takes the text encoding chosen for that file.
     song.MidiFile = entry.songPath;
@@ -169,7 +217,8 @@ bool ReadRecoveryCopy(Song& song, const RecoveryEntry& entry, std::string& error
         return false;
     }
     song.MidiFile = entry.songPath;
-    song.songChanged = true;
+    song.songChanged = songChanged;
+    if (editorText != nullptr) *editorText = std::move(text);
     return true;
 }
 
@@ -178,22 +227,26 @@ std::vector<RecoveryEntry> ScanRecoveryFolder(const std::string& folder) {
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) return entries;
     std::vector<std::string> copies;
-    std::vector<std::string> origins;
+    std::vector<std::string> origins;  // and editor texts: files that belong to a copy
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         // Hidden names are the safe replacement's unfinished files.
         if (name.empty() || name[0] == '.' || !it->is_regular_file(ec)) continue;
         if (EndsWith(name, kCopySuffix)) copies.push_back(it->path().string());
-        if (EndsWith(name, kOriginSuffix)) origins.push_back(it->path().string());
+        if (EndsWith(name, kOriginSuffix) || EndsWith(name, kEditorSuffix)) origins.push_back(it->path().string());
     }
     for (const std::string& origin : origins) {
-        const std::string copy = origin.substr(0, origin.size() - std::strlen(kOriginSuffix)) + kCopySuffix;
+        const size_t suffix = std::strlen(EndsWith(origin, kOriginSuffix) ? kOriginSuffix : kEditorSuffix);
+        const std::string copy = origin.substr(0, origin.size() - suffix) + kCopySuffix;
         if (std::find(copies.begin(), copies.end(), copy) == copies.end()) ::unlink(origin.c_str());
     }
     for (const std::string& copy : copies) {
         RecoveryEntry entry;
         entry.copyPath = copy;
         entry.originPath = copy.substr(0, copy.size() - std::strlen(kCopySuffix)) + kOriginSuffix;
+        const std::string editorPath = copy.substr(0, copy.size() - std::strlen(kCopySuffix)) + kEditorSuffix;
+        struct stat editorSt {};
+        if (::lstat(editorPath.c_str(), &editorSt) == 0) entry.editorPath = editorPath;
         struct stat st {};
         if (::stat(copy.c_str(), &st) == 0) {
             entry.savedAt = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -231,14 +284,17 @@ bool KeepRecoveryAside(const RecoveryEntry& entry, std::string& keptAs, std::str
         keptAs.clear();
         return false;
     }
-    // The origin file goes with it, so that nothing is offered or cleared away for the copy.
+    // The origin file and the editor's text go with it, so that nothing is offered or cleared
+    // away for the copy.
     ::rename(entry.originPath.c_str(), (keptAs + "-origin").c_str());
+    if (!entry.editorPath.empty()) ::rename(entry.editorPath.c_str(), (keptAs + "-lyrics").c_str());
     return true;
 }
 
 void RemoveRecoveryEntry(const RecoveryEntry& entry) {
     ::unlink(entry.copyPath.c_str());
     ::unlink(entry.originPath.c_str());
+    if (!entry.editorPath.empty()) ::unlink(entry.editorPath.c_str());
 }
 
 std::string RecoveryTimeText(int64_t savedAtNs) {

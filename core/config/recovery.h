@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -12,7 +13,8 @@ class Song;
 // Autosave and recovery: while a song has unsaved changes, a copy of it is kept in the per-user
 // recovery folder, so that a crash or a power cut loses at most a minute of work. Each song has
 // two files there, named from its path by RecoveryKey: KEY.mid, the song as a save would write
-// it, and KEY.origin, which names the song's own file (empty for an unnamed song).
+// it, and KEY.origin, which names the song's own file (empty for an unnamed song); a third,
+// KEY.lyrics, holds the lyrics editor's unsaved text when there is one.
 
 // The folder of the recovery copies: $XDG_STATE_HOME/corvane/recovery, or
 // $HOME/.local/state/corvane/recovery when that is not set (or not an absolute path); empty when
@@ -27,21 +29,25 @@ std::string RecoveryKey(const std::string& songPath);
 // The paths of a song's two files in `folder`.
 std::string RecoveryCopyPath(const std::string& folder, const std::string& songPath);
 std::string RecoveryOriginPath(const std::string& folder, const std::string& songPath);
+std::string RecoveryEditorPath(const std::string& folder, const std::string& songPath);
 
-// Writes the song's copy (the origin file first, then the song) through the safe file
-// replacement, making the folder when needed (readable by the user only). The song's own file
-// and its changed mark are left alone. `lastWritten` holds a fingerprint of the copy last
-// written (0 for none): the same song under the same name is not written again. False with
+// Writes the song's copy (the origin file first, then the editor's text, then the song) through
+// the safe file replacement, making the folder when needed (readable by the user only). The
+// song's own file and its changed mark are left alone; `editorText` (UTF-8, empty for none) is
+// the lyrics editor's unsaved text. `lastWritten` holds a fingerprint of the copy last written
+// (0 for none): the same song and text under the same name are not written again. False with
 // `error` set when it could not be written.
-bool WriteRecoveryCopy(const std::string& folder, Song& song, uint64_t& lastWritten, std::string& error);
+bool WriteRecoveryCopy(const std::string& folder, Song& song, uint64_t& lastWritten, std::string& error,
+                       std::string_view editorText = {});
 
-// Removes a song's copy and its origin file; nothing happens when there are none.
+// Removes a song's copy, its origin file and its editor text; nothing happens when there are none.
 void RemoveRecoveryCopy(const std::string& folder, const std::string& songPath);
 
 // One copy found in the recovery folder.
 struct RecoveryEntry {
     std::string copyPath;    // KEY.mid
     std::string originPath;  // KEY.origin
+    std::string editorPath;  // KEY.lyrics, when the editor's text was copied too
     std::string songPath;    // the song's own file, as the origin file names it; empty: unnamed
     int64_t savedAt = 0;     // when the copy was written, nanoseconds since 1970
     bool damaged = false;    // the copy or its origin file cannot be read
@@ -63,9 +69,11 @@ bool KeepRecoveryAside(const RecoveryEntry& entry, std::string& keptAs, std::str
 // Removes a copy the user declined.
 void RemoveRecoveryEntry(const RecoveryEntry& entry);
 
-// Reads a copy into the song as a changed song under its own name; false with `error` set when
-// the copy cannot be read (the song is then empty).
-bool ReadRecoveryCopy(Song& song, const RecoveryEntry& entry, std::string& error);
+// Reads a copy into the song under its own name, as a changed song unless only the editor's text
+// had changed, and the editor's text (UTF-8) into `editorText` when given (empty when the copy
+// has none, as copies made before the text was kept have not); false with `error` set when the
+// copy cannot be read (the song is then empty).
+bool ReadRecoveryCopy(Song& song, const RecoveryEntry& entry, std::string& error, std::string* editorText = nullptr);
 
 // The moment a copy was written, in local time: "2026-12-13 06:40".
 std::string RecoveryTimeText(int64_t savedAtNs);

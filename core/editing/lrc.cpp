@@ -166,17 +166,26 @@ std::string LrcOfSong(const Song& song, bool words) {
             if (text.size() > 1 && text[1] == 'T') titles.push_back(TrimmedEnd(text.substr(2)));
             continue;
         }
-        // A carriage return ends the line, after whatever stands before it.
-        const size_t cr = text.find('\r');
-        const std::string sung = text.substr(0, cr);
-        if (!sung.empty()) {
-            const int64_t ms = clock.At(e.time);
-            if (lineMs < 0) lineMs = ms;
-            if (words && wordStarts) line += "<" + LrcTime(ms) + ">";
-            line += sung;
-            wordStarts = sung.back() == ' ';
+        // A carriage return or a line feed ends the line, after whatever stands before it; songs
+        // that end their lines with a CR event and then an LF event get one line end, not an
+        // empty line that takes the next line's time.
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+            const std::string sung = text.substr(start, end - start);
+            // Blanks alone start no line: a line's time is that of its first sung syllable.
+            const bool blank = sung.find_first_not_of(" \t") == std::string::npos;
+            if (!sung.empty() && (!blank || lineMs >= 0)) {
+                const int64_t ms = clock.At(e.time);
+                if (lineMs < 0) lineMs = ms;
+                if (words && wordStarts && !blank) line += "<" + LrcTime(ms) + ">";
+                line += sung;
+            }
+            if (!sung.empty()) wordStarts = sung.back() == ' ';
+            if (end == text.size()) break;
+            endLine();
+            start = end + 1;
         }
-        if (cr != std::string::npos) endLine();
     }
     endLine();
     std::string out;
@@ -249,22 +258,26 @@ LrcTiming ReadLrcTiming(std::string_view bytes, bool words) {
     return timing;
 }
 
-bool AdoptEncodingFor(Song& song, std::u16string_view text) {
-    std::string bytes;
-    char32_t unencodable = 0;
-    if (song.textEncoding == "UTF-8" || EncodeSongText(text, song.textEncoding, bytes, unencodable)) return false;
+bool SongTextIsAscii(const Song& song) {
     auto ascii = [](std::string_view s) {
         return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     };
     for (const std::string& name : song.trackNames) {
         if (!ascii(name)) return false;
     }
-    const Song& events = song;
-    for (int32_t i = events[SONG_LIST].next; i != 0; i = events[i].next) {
-        const MidiEvent& e = events[i];
+    for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+        const MidiEvent& e = song[i];
         if (e.status < 128 && e.status != kSysExEvent && e.status != kSequencerEvent && !ascii(e.text)) return false;
     }
-    song.textEncoding = "UTF-8";
+    return true;
+}
+
+bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view encoding) {
+    std::string bytes;
+    char32_t unencodable = 0;
+    if (song.textEncoding == encoding || EncodeSongText(text, song.textEncoding, bytes, unencodable)) return false;
+    if (!EncodeSongText(text, encoding, bytes, unencodable) || !SongTextIsAscii(song)) return false;
+    song.textEncoding = std::string(encoding);
     return true;
 }
 

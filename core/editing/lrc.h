@@ -29,9 +29,13 @@ struct LrcTiming {
 };
 LrcTiming ReadLrcTiming(std::string_view bytes, bool words);
 
-// When the song's texts are plain ASCII, which shows nothing of their encoding, and `text` has a
-// character the song's encoding cannot hold, the song's encoding becomes UTF-8 (true when it did).
-bool AdoptEncodingFor(Song& song, std::u16string_view text);
+// Whether the song's texts (track names, lyrics and other text events) are plain ASCII, which
+// shows nothing of their encoding.
+bool SongTextIsAscii(const Song& song);
+
+// When the song's texts are plain ASCII and `text` has a character the song's encoding cannot
+// hold, the song's encoding becomes `encoding` (UTF-8 unless told; true when it did).
+bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view encoding = "UTF-8");
 
 // Puts the LRC's text into the song at its times, as presses of the tap key at those times
 // would while the song plays (Words mode with `words`, else Lines mode).

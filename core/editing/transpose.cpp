@@ -26,16 +26,49 @@ int TransposedNote(int note, int shift) {
     return n;
 }
 
-void TransposeSong(Song& song, int shift, const ChannelChoice& channels) {
+std::optional<int> SemitonesOfText(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 2) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 12) return std::nullopt;
+    return negative ? -value : value;
+}
+
+namespace {
+
+// Note-offs and note-ons of one note move alike, so they stay pairs.
+bool IsChosenNote(const MidiEvent& e, const ChannelChoice& channels) {
+    return e.status >= 128 && e.status <= 159 && channels[static_cast<size_t>(e.status & 15)];
+}
+
+}  // namespace
+
+bool TransposeSong(Song& song, int shift, const ChannelChoice& channels) {
+    if (shift == 0) return false;
+    const Song& view = song;
+    bool moves = false;
+    for (int32_t i = view[SONG_LIST].next; i != 0 && !moves; i = view[i].next) {
+        moves = IsChosenNote(view[i], channels) && TransposedNote(view[i].data1, shift) != view[i].data1;
+    }
+    if (!moves) return false;
     EditStep step(song, "transpose", {}, true);
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
         MidiEvent& e = song[i];
-        // Note-offs and note-ons of one note move alike, so they stay pairs.
-        if (e.status < 128 || e.status > 159 || !channels[static_cast<size_t>(e.status & 15)]) continue;
-        e.data1 = static_cast<int16_t>(TransposedNote(e.data1, shift));
+        if (IsChosenNote(e, channels)) e.data1 = static_cast<int16_t>(TransposedNote(e.data1, shift));
     }
     // A changed song that could be lost unsaved: the save question guards it.
     song.MarkSongChanged();
+    return true;
 }
 
 void ConvertToGM(Song& song) {

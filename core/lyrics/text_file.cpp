@@ -1,5 +1,7 @@
 #include "core/lyrics/text_file.h"
 
+#include <algorithm>
+
 #include "core/common/file_reading.h"
 #include "core/common/safe_file.h"
 #include "core/common/text_encoding.h"
@@ -7,11 +9,30 @@
 
 namespace corvane {
 
-bool ReadLyricsTextFile(const std::string& path, std::string_view encoding, std::u16string& editorText,
-                        std::string& error) {
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+std::string TextFileEncoding(std::string_view bytes, std::string_view songEncoding, bool songEncodingKnown) {
+    if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) return "UTF-8";
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return std::string(songEncoding);
+    const std::string detected = DetectTextEncoding(bytes);
+    // Bytes that are no UTF-8 are in a code page: the song's own when it tells one.
+    if (detected == "UTF-8" || !songEncodingKnown || songEncoding == "UTF-8") return detected;
+    return std::string(songEncoding);
+}
+
+bool ReadLyricsTextFile(const std::string& path, std::string_view songEncoding, bool songEncodingKnown,
+                        std::u16string& editorText, std::string& fileEncoding, std::string& error) {
     std::string bytes;
     if (!ReadRegularFile(path, kMaxTextFileBytes, bytes, error)) return false;
-    editorText = EditorTextOfFile(bytes, encoding);
+    fileEncoding = TextFileEncoding(bytes, songEncoding, songEncodingKnown);
+    std::string_view text = bytes;
+    if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) text.remove_prefix(kUtf8ByteOrderMark.size());
+    editorText = EditorTextOfFile(text, fileEncoding);
     return true;
 }
 

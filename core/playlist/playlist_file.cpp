@@ -135,7 +135,7 @@ bool PlaylistSave(const std::string& path, const Playlist& list, std::string& er
 std::string FolderOfPath(const std::string& path) { return path.substr(0, path.size() - FileTitle(path).size()); }
 
 std::string PlaylistSaveName(const std::string& chosen) {
-    return chosen.find('.') == std::string::npos ? chosen + ".plm" : chosen;
+    return WithExtension(chosen, ".plm");
 }
 
 }  // namespace corvane

@@ -73,7 +73,6 @@ TEST_F(FileWindowsTest, OkJoinsTheFolderAndTheName) {
     } const cases[] = {
         {"song.kar", "/song.kar"},
         {"  tune  ", "/tune"},
-        {"", "/"},  // an empty name gives the folder itself
         {"/elsewhere/song.kar", "/elsewhere/song.kar"},  // a typed absolute path stands for itself
     };
     for (const Case& k : cases) {

@@ -196,12 +196,12 @@ TEST_F(LiveWindowTest, ACancelledLoadKeepsTheSongThatWasThere) {
     EXPECT_EQ(app_.song.MidiFile, (folder_ / "song.kar").string());
     EXPECT_EQ(BuildSongFile(app_.song), before);
     EXPECT_EQ(app_.page.labelsUsed, labels);
-    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar");
+    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar[*]");
     EXPECT_TRUE(prompts_.messages.empty());
 
     // Not cancelled, the big song loads.
     EXPECT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "big.mid"));
-    EXPECT_EQ(window_->windowTitle(), "Corvane - big.mid");
+    EXPECT_EQ(window_->windowTitle(), "Corvane - big.mid[*]");
     EXPECT_EQ(app_.song.header().division, 480);
     EXPECT_EQ(app_.song[app_.song[SONG_LIST].next].status, 0x90);
 }

@@ -100,6 +100,8 @@ protected:
 };
 
 TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
+    // Loading a song asks about the typed lyrics; they are given up here.
+    prompts_.defaultSaveAnswer = Prompts::SaveAnswer::Discard;
     seq()->txtLyrics->insertPlainText("x");
     ASSERT_EQ(prompts_.messages.size(), 0u);
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");

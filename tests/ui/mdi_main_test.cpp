@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <filesystem>
 #include <fstream>
@@ -118,7 +119,7 @@ TEST_F(MainWindowTest, OpensASongThroughTheFileLoaderAndShowsItInEveryMode) {
     window_->mnuFilOpen_Click();
 
     EXPECT_EQ(listed, (QStringList{"LOUD.MID", "song.kar"})) << "only songs are listed";
-    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar");
+    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar[*]");
     EXPECT_EQ(song_.MidiFile, (folder_ / "song.kar").string());
     EXPECT_EQ(settings_.MidiDir, folder_.string() + "/");
     EXPECT_FALSE(window_->loader()->isVisible());
@@ -147,7 +148,7 @@ TEST_F(MainWindowTest, AFileThatCouldNotBeReadLeavesAnUnnamedSongThatSaveDoesNot
     LoadThroughFileLoader("broken.kar");
     ASSERT_EQ(prompts_.messages.size(), 1u) << "the reader says why";
     EXPECT_EQ(song_.MidiFile, "");
-    EXPECT_EQ(window_->windowTitle(), "Corvane");
+    EXPECT_EQ(window_->windowTitle(), "Corvane[*]");
 
     bool askedForAName = false;
     test::WhenModal<frmDialog>([&askedForAName](frmDialog* d) {
@@ -183,7 +184,7 @@ TEST_F(MainWindowTest, TheFileLoaderComesBackInItsFolderAfterAFileIsGone) {
         loader->btnExit->click();
     });
     window_->mnuFilOpen_Click();
-    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar") << "Exit loads nothing";
+    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar[*]") << "Exit loads nothing";
 }
 
 TEST_F(MainWindowTest, SaveAsAppendsKarToANameWithoutADot) {
@@ -202,8 +203,64 @@ TEST_F(MainWindowTest, SaveAsAppendsKarToANameWithoutADot) {
     EXPECT_EQ(song_.MidiFile, (folder_ / "tune.kar").string());
     EXPECT_TRUE(fs::exists(folder_ / "tune.kar"));
     EXPECT_FALSE(song_.songChanged);
-    EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar") << "saving leaves the caption";
+    EXPECT_EQ(window_->windowTitle(), "Corvane - tune.kar[*]") << "the caption names the file now edited";
+    EXPECT_FALSE(window_->isWindowModified());
     EXPECT_TRUE(prompts_.questions.empty());
+}
+
+// Keys go where the focus is, as a user's do.
+void TypeInto(QWidget* window, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(window->focusWidget(), &press);
+    }
+}
+void PressEnter(QWidget* window) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->focusWidget(), &press);
+}
+
+TEST_F(MainWindowTest, SaveAsTakesATypedNameWithEnterAndTheCaptionFollowsTheFile) {
+    // A folder whose name has a dot: the typed name still gets ".kar".
+    LoadThroughFileLoader("song.kar");
+    fs::create_directories(folder_ / "j.smith");
+    std::ofstream(folder_ / "j.smith" / "old.kar") << "x";
+    settings_.MidiDir = (folder_ / "j.smith").string() + "/";
+    EXPECT_FALSE(window_->isWindowModified());
+    window_->findChild<QAction*>("mnuEditType0")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(window_->isWindowModified()) << "an edit marks the caption";
+
+    bool refusedStaysOpen = false;
+    test::WhenModal<frmDialog>([&](frmDialog* chooser) {
+        EXPECT_EQ(chooser->focusWidget(), chooser->txtFileName) << "the name box has the focus";
+        PressEnter(chooser);
+        refusedStaysOpen = chooser->isVisible();
+        TypeInto(chooser, "mysong");
+        PressEnter(chooser);
+    });
+    EXPECT_TRUE(window_->mnuFilSaveAs_Click());
+    EXPECT_TRUE(refusedStaysOpen) << "an empty name is no file";
+    EXPECT_EQ(prompts_.messages, std::vector<std::string>{"Type a file name, or choose a file in the list."});
+    EXPECT_TRUE(fs::exists(folder_ / "j.smith" / "mysong.kar"));
+    EXPECT_EQ(song_.MidiFile, (folder_ / "j.smith" / "mysong.kar").string());
+    EXPECT_EQ(window_->windowTitle(), "Corvane - mysong.kar[*]");
+    EXPECT_FALSE(window_->isWindowModified());
+
+    // A save called off at the overwrite question keeps the name and the mark.
+    window_->findChild<QAction*>("mnuEditType0")->trigger();
+    QApplication::processEvents();
+    prompts_.answers = {false};
+    test::WhenModal<frmDialog>([](frmDialog* chooser) {
+        TypeInto(chooser, "song.kar");
+        PressEnter(chooser);
+    });
+    settings_.MidiDir = folder_.string() + "/";
+    EXPECT_FALSE(window_->mnuFilSaveAs_Click());
+    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"File " + (folder_ / "song.kar").string() + " already exists, overwrite?"});
+    EXPECT_EQ(song_.MidiFile, (folder_ / "j.smith" / "mysong.kar").string());
+    EXPECT_EQ(window_->windowTitle(), "Corvane - mysong.kar[*]");
+    EXPECT_TRUE(window_->isWindowModified());
 }
 
 TEST_F(MainWindowTest, SaveAsWithoutANameSavesNothing) {
@@ -211,6 +268,7 @@ TEST_F(MainWindowTest, SaveAsWithoutANameSavesNothing) {
     test::WhenModal<frmDialog>([](frmDialog* chooser) {
         chooser->txtFileName->setText("  ");
         chooser->btnOK->click();
+        chooser->btnCancel->click();
     });
     EXPECT_FALSE(window_->mnuFilSaveAs_Click());
     EXPECT_TRUE(song_.songChanged);
@@ -252,7 +310,7 @@ TEST_F(MainWindowTest, NewAsksToSaveAndACancelledSaveAsKeepsTheSong) {
     window_->mnuFilNew_Click();
     EXPECT_EQ(song_[SONG_LIST].next, 0);
     EXPECT_FALSE(song_.songChanged);
-    EXPECT_EQ(window_->windowTitle(), "Corvane");
+    EXPECT_EQ(window_->windowTitle(), "Corvane[*]");
 }
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesCanBeCalledOff) {

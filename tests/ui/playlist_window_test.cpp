@@ -178,7 +178,7 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
     strip().btnPlayList->click();
     EXPECT_EQ(prompts_.questions, (std::vector<std::string>{"File has been changed, save it?"}));
     EXPECT_EQ(SongsPlayed(), (std::vector<int>{60, 72}));
-    EXPECT_EQ(window_->windowTitle(), "Corvane - two.kar");
+    EXPECT_EQ(window_->windowTitle(), "Corvane - two.kar[*]");
     EXPECT_EQ(app_.song.MidiFile, Folder() + "two.kar");
     EXPECT_EQ(strip().btnPlayList->text(), "Play");
     EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isEnabled());

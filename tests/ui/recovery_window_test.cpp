@@ -286,7 +286,7 @@ TEST_F(RecoveryWindowTest, AfterACrashTheCopyIsOfferedAndYesBringsTheChangesBack
     EXPECT_EQ(run.app.song.MidiFile, one_);
     EXPECT_TRUE(run.app.song.songChanged);
     EXPECT_EQ(BuildSongFile(run.app.song), changed_);
-    EXPECT_EQ(run.window->windowTitle(), "Corvane - one.kar");
+    EXPECT_EQ(run.window->windowTitle(), "Corvane - one.kar[*]");
     EXPECT_EQ(Read(one_), saved) << "recovering writes nothing over the song";
     EXPECT_TRUE(fs::exists(Copy(one_))) << "the copy stays until the changes are saved";
 
@@ -297,6 +297,34 @@ TEST_F(RecoveryWindowTest, AfterACrashTheCopyIsOfferedAndYesBringsTheChangesBack
     EXPECT_EQ(run.prompts.questions.back(), "File " + one_ + " already exists, overwrite?");
     EXPECT_EQ(Read(one_), std::string(changed_.begin(), changed_.end()));
     EXPECT_FALSE(fs::exists(Copy(one_)));
+}
+
+TEST_F(RecoveryWindowTest, TypedLyricsAreCopiedWithTheSongAndComeBackIntoTheEditor) {
+    const QString typed = QString::fromUtf8("Xin ch\xC3\xA0o\nb\xE1\xBA\xA1n \xC6\xA1i\n");
+    {
+        // Only the editor changed: it alone makes the copy.
+        ProgramRun run(root_);
+        Load(run, "one.kar");
+        run.window->sequencer()->txtLyrics->setPlainText(typed);
+        ASSERT_FALSE(run.app.song.songChanged);
+        run.After(0);
+        run.After(AutosaveSchedule::kIntervalMs);
+        ASSERT_TRUE(fs::exists(Copy(one_)));
+        SetTime(one_, 1'000'000'000);
+    }  // a crash
+    ProgramRun run(root_, {true});
+    ASSERT_EQ(run.prompts.questions.size(), 1u);
+    EXPECT_EQ(run.window->sequencer()->txtLyrics->toPlainText(), typed);
+    EXPECT_FALSE(run.app.song.songChanged) << "the song itself had no changes";
+    EXPECT_TRUE(run.window->isWindowModified());
+
+    // Leaving asks about the lyrics only; Discard gives them up and the copy goes.
+    run.prompts.questions.clear();
+    run.prompts.saveAnswers = {Prompts::SaveAnswer::Discard};
+    run.window->mnuFilNew_Click();
+    EXPECT_EQ(run.prompts.questions, std::vector<std::string>{"The lyrics in the editor have been changed, save them?"});
+    EXPECT_TRUE(run.window->sequencer()->txtLyrics->toPlainText().isEmpty());
+    EXPECT_TRUE(ScanRecoveryFolder(folder_).empty());
 }
 
 TEST_F(RecoveryWindowTest, NoDeletesTheCopyAndKeepsTheSongAsItWasSaved) {
@@ -330,7 +358,7 @@ TEST_F(RecoveryWindowTest, ACopyOlderThanItsSongIsNotOfferedAndAnUnnamedSongsCop
     EXPECT_EQ(run.prompts.questions[0].rfind("Recover the unsaved changes to an unnamed song from ", 0), 0u);
     EXPECT_EQ(run.app.song.MidiFile, "");
     EXPECT_TRUE(run.app.song.songChanged);
-    EXPECT_EQ(run.window->windowTitle(), "Corvane");
+    EXPECT_EQ(run.window->windowTitle(), "Corvane[*]");
     EXPECT_TRUE(fs::exists(Copy(one_))) << "an older copy is not offered, and not deleted unasked";
 }
 

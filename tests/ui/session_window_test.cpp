@@ -73,7 +73,7 @@ TEST_F(SessionTest, WhatTheLastRunLeftComesBack) {
         EXPECT_EQ(first.app.settings.MidiDir, (root_ / "music").string() + "/");
         EXPECT_EQ(first.app.midiOut.nPortout, 1) << "the built-in synthesizer, so the first song is heard";
         EXPECT_EQ(first.app.song.lyricEventType, 5);
-        EXPECT_EQ(first.window->windowTitle(), "Corvane");
+        EXPECT_EQ(first.window->windowTitle(), "Corvane[*]");
         ASSERT_TRUE(first.window->LoadSong(QString::fromStdString((root_ / "music").string()), "song.kar"));
         first.window->sequencer()->SelectDisplayMode(kModeChordsAndLyrics);
         first.prompts.fontAnswers.push_back(ChosenFont{"DejaVu Serif", 35.5, true, false, false, false, 0x0000FF});
@@ -89,7 +89,7 @@ TEST_F(SessionTest, WhatTheLastRunLeftComesBack) {
     ProgramRun second(root_ / "program", root_ / "music");
     EXPECT_TRUE(second.prompts.messages.empty());
     EXPECT_EQ(second.app.song.MidiFile, (root_ / "music" / "song.kar").string());
-    EXPECT_EQ(second.window->windowTitle(), "Corvane - song.kar");
+    EXPECT_EQ(second.window->windowTitle(), "Corvane - song.kar[*]");
     EXPECT_EQ(second.app.page.displayMode, kModeChordsAndLyrics);
     EXPECT_TRUE(second.window->sequencer()->OptChordsAndLyrics->isChecked());
     EXPECT_EQ(second.app.page.lyricsFont, (FontSetting{"DejaVu Serif", 36, true, false, false, false, 0x0000FF}));
@@ -111,7 +111,7 @@ TEST_F(SessionTest, AGoneSongAndADamagedSettingsFile) {
         ProgramRun second(root_ / "program", root_ / "music");
         EXPECT_TRUE(second.prompts.messages.empty()) << "a song that has gone is passed over quietly";
         EXPECT_EQ(second.app.page.labelsUsed, 0);
-        EXPECT_EQ(second.window->windowTitle(), "Corvane - song.kar") << "the caption still names it";
+        EXPECT_EQ(second.window->windowTitle(), "Corvane - song.kar[*]") << "the caption still names it";
         second.window->close();
     }
     const fs::path cfg = root_ / "program" / "corvane.cfg";
@@ -172,7 +172,7 @@ TEST_F(SessionTest, SongsNamedAtTheStartOrDroppedOnTheWindowOpen) {
     {
         ProgramRun named(root_ / "program", root_ / "music", song);
         EXPECT_EQ(named.app.song.MidiFile, song);
-        EXPECT_EQ(named.window->windowTitle(), "Corvane - song.kar");
+        EXPECT_EQ(named.window->windowTitle(), "Corvane - song.kar[*]");
         named.window->close();
     }
     {

@@ -128,6 +128,46 @@ TEST_F(SongEditsWindowTest, TransposeFromTheMenuMovesAllButTheDrums) {
     EXPECT_EQ(app_.song.undoCaption, "Undo transpose");
 }
 
+TEST_F(SongEditsWindowTest, TransposeTakesTypedShiftsAndAnEmptyChoiceRecordsNoStep) {
+    struct Case {
+        const char* typed;   // keys typed into the emptied box
+        bool noChannel;      // every channel box unchecked
+        int note;            // channel 1's note afterwards (60 before)
+        const char* shown;   // the box when OK is pressed
+    } const cases[] = {
+        {"2", false, 62, "+2"},  {"+2", false, 62, "+2"}, {"-5", false, 55, "-5"}, {"12", false, 72, "+12"},
+        {"0", false, 60, "0"},   {"13", false, 61, "+1"},  // "13" is undone back to "1"
+        {"3", true, 60, "+3"},   {"-", false, 60, "0"},    // a sign alone keeps the item there was
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        QString shown;
+        test::WhenModal<frmTranspose>([&](frmTranspose* dialog) {
+            dialog->Combo1->lineEdit()->clear();
+            for (const char c : std::string(k.typed)) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
+                QApplication::sendEvent(dialog->Combo1->lineEdit(), &press);
+            }
+            if (k.noChannel) {
+                for (QCheckBox* box : dialog->Channel) box->setChecked(false);
+            }
+            dialog->Command1->click();
+            shown = dialog->Combo1->currentText();
+        });
+        Trigger("mnuEditTranspose");
+        EXPECT_EQ(shown, k.shown);
+        EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{1, k.note}, {10, 36}, {1, k.note}, {10, 36}}));
+        const bool moved = k.note != 60;
+        EXPECT_EQ(app_.song.songChanged, moved);
+        EXPECT_EQ(app_.song.undoCaption, moved ? "Undo transpose" : "") << "no step for a shift that moves nothing";
+        if (moved) {
+            Trigger("mnuEditUndo");
+            app_.song.songChanged = false;
+            ASSERT_EQ(app_.song.undoCaption, "");
+        }
+    }
+}
+
 TEST_F(SongEditsWindowTest, ConvertToGmAndToOneTrackFromTheMenu) {
     Trigger("mnuEditGM");
     const Song& song = app_.song;

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "tests/support/modal.h"
 #include "tests/support/recording_midi_device.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/smf_builder.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/karaoke/frm_sequencer.h"
 #include "ui/main/app_parts.h"
@@ -115,7 +115,7 @@ TEST_F(TextWindowTest, EditMenuCaptionsAndExtractByMode) {
         window_->editorTextChanged = false;
         window_->mnuEditExtract->trigger();
         EXPECT_EQ(seq()->txtLyrics->toPlainText(), k.text) << k.mode;
-        EXPECT_TRUE(window_->editorTextChanged);
+        EXPECT_FALSE(window_->EditorTextNeedsSaving()) << "extracted text can be extracted again";
     }
     // Extraction adds to what the editor holds, joining a word that it ends with.
     seq()->SelectDisplayMode(kModeWords);
@@ -152,24 +152,26 @@ TEST_F(TextWindowTest, SaveAndOpenTextFilesAskingBeforeTheEditorTextIsReplaced) 
               "The text was not saved: a text file cannot hold the character \"\xC5\x91\" (U+0151).");
     EXPECT_FALSE(fs::exists(Path("other.txt")));
 
-    // Open textfile with a changed text: No goes straight on to the file.
+    // Open textfile with a changed text: Discard goes straight on to the file, which is unchanged text.
     prompts_.questions.clear();
-    prompts_.answers = {false};
+    prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
     ChooseInFileDialog(Path("lyrics.txt"));
     window_->mnuFilOpenText->trigger();
-    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"Text in editor has been changed, save it?"});
+    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"The lyrics in the editor have been changed, save them?"});
     EXPECT_EQ(seq()->txtLyrics->toPlainText(), "a\nb\n");
     EXPECT_EQ(seq()->EditorText(), u"a\r\nb\r\n");
+    EXPECT_FALSE(window_->EditorTextNeedsSaving());
 
-    // Yes saves the changed text under a name chosen in the save dialog before the file is opened.
+    // Save runs Save textfile before the file is opened.
     seq()->txtLyrics->setPlainText("kept");
-    prompts_.answers = {true};
-    const std::string saved = Path("saved");
-    test::WhenModal<QFileDialog>([saved](QFileDialog* d) {
-        d->selectFile(QString::fromStdString(saved));
-        static_cast<QDialog*>(d)->accept();
+    prompts_.saveAnswers = {Prompts::SaveAnswer::Save};
+    const std::string saved = Path("saved"), opened = Path("lyrics.txt");
+    test::WhenModal<frmDialog>([saved, opened](frmDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Save As");
+        ChooseInFileDialog(opened);
+        d->txtFileName->setText(QString::fromStdString(saved));
+        d->btnOK->click();
     });
-    ChooseInFileDialog(Path("lyrics.txt"));
     window_->mnuFilOpenText_Click();
     EXPECT_EQ(Read(Path("saved.txt")), "kept");
     EXPECT_EQ(seq()->txtLyrics->toPlainText(), "a\nb\n");
@@ -181,6 +183,90 @@ TEST_F(TextWindowTest, SaveAndOpenTextFilesAskingBeforeTheEditorTextIsReplaced) 
     window_->mnuFilOpenText_Click();
     EXPECT_EQ(prompts_.messages, std::vector<std::string>{Path("missing.txt") + " not found."});
     EXPECT_EQ(seq()->txtLyrics->toPlainText(), "a\nb\n");
+}
+
+TEST_F(TextWindowTest, ChangedLyricsAreOfferedForSavingBeforeNewOpenOrExitLeavesThem) {
+    {
+        const test::Bytes other = test::Smf(0, 96, {test::Track({test::Meta(0, 0x05, "Row "), test::EndOfTrack()})});
+        std::ofstream(Path("other.kar"), std::ios::binary).write(reinterpret_cast<const char*>(other.data()),
+                                                                 static_cast<std::streamsize>(other.size()));
+    }
+    const QString typed = "my own words";
+    struct Case {
+        const char* action;
+        Prompts::SaveAnswer answer;
+        bool goesOn;  // the action went on, and the editor was emptied
+    } const cases[] = {
+        {"New", Prompts::SaveAnswer::Cancel, false}, {"New", Prompts::SaveAnswer::Discard, true},
+        {"New", Prompts::SaveAnswer::Save, true},    {"Open", Prompts::SaveAnswer::Cancel, false},
+        {"Open", Prompts::SaveAnswer::Discard, true}, {"Exit", Prompts::SaveAnswer::Cancel, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.action) + " " + std::to_string(static_cast<int>(k.answer)));
+        fs::remove(Path("words.txt"));
+        seq()->txtLyrics->clear();
+        QKeyEvent typing(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(seq()->txtLyrics, &typing);
+        ASSERT_EQ(seq()->txtLyrics->toPlainText(), typed);
+        EXPECT_TRUE(window_->isWindowModified()) << "typed lyrics mark the caption";
+        prompts_.questions.clear();
+        prompts_.saveAnswers = {k.answer};
+        if (k.answer == Prompts::SaveAnswer::Save) ChooseInFileDialog(Path("words"));
+        bool wentOn = false;
+        if (std::string(k.action) == "New") {
+            window_->mnuFilNew_Click();
+            wentOn = app_.song.MidiFile.empty();
+        } else if (std::string(k.action) == "Open") {
+            wentOn = window_->LoadSong(QString::fromStdString(folder_.string()), "other.kar");
+        } else {
+            wentOn = window_->close();
+        }
+        EXPECT_EQ(prompts_.questions, std::vector<std::string>{"The lyrics in the editor have been changed, save them?"});
+        EXPECT_EQ(wentOn, k.goesOn);
+        EXPECT_EQ(seq()->txtLyrics->toPlainText(), k.goesOn ? QString() : typed);
+        EXPECT_EQ(fs::exists(Path("words.txt")), k.answer == Prompts::SaveAnswer::Save);
+        if (k.answer == Prompts::SaveAnswer::Save) {
+            EXPECT_EQ(Read(Path("words.txt")), typed.toStdString());
+        }
+        app_.song.MidiFile = Path("song.kar");
+    }
+
+    // An empty or unchanged editor never asks: emptied, opened from a file, extracted, undone by Ctrl+Z.
+    prompts_.questions.clear();
+    Entry("mnuEditClearEditor")->trigger();
+    window_->mnuFilNew_Click();
+    ChooseInFileDialog(Path("lyrics-in.txt"));
+    std::ofstream(Path("lyrics-in.txt"), std::ios::binary) << "caf\xC3\xA9";
+    window_->mnuFilOpenText_Click();
+    ASSERT_EQ(seq()->txtLyrics->toPlainText(), QString::fromUtf8("caf\xC3\xA9\n"));
+    window_->mnuFilNew_Click();
+    EXPECT_TRUE(prompts_.questions.empty()) << prompts_.questions.front();
+    EXPECT_FALSE(window_->isWindowModified());
+}
+
+TEST_F(TextWindowTest, TextFilesAreOpenedInTheirOwnEncoding) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        QString shown;
+        std::string songEncoding;  // afterwards
+    } const cases[] = {
+        {"UTF-8 on an ASCII song whose code page holds it", "caf\xC3\xA9 na\xC3\xAFve", QString::fromUtf8("caf\xC3\xA9 na\xC3\xAFve\n"),
+         "Windows-1252"},
+        {"a byte-order mark is no text", "\xEF\xBB\xBFHello", "Hello\n", "Windows-1252"},
+        {"UTF-8 the song's code page lacks: the song takes UTF-8", "Xin ch\xC3\xA0o b\xE1\xBA\xA1n",
+         QString::fromUtf8("Xin ch\xC3\xA0o b\xE1\xBA\xA1n\n"), "UTF-8"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        app_.song.textEncoding = "Windows-1252";
+        std::ofstream(Path("in.txt"), std::ios::binary) << k.bytes;
+        ChooseInFileDialog(Path("in.txt"));
+        window_->mnuFilOpenText_Click();
+        EXPECT_EQ(seq()->txtLyrics->toPlainText(), k.shown);
+        EXPECT_EQ(app_.song.textEncoding, k.songEncoding);
+    }
+    EXPECT_TRUE(prompts_.questions.empty()) << "text opened from a file is no change";
 }
 
 TEST_F(TextWindowTest, RemoveTakesAnUndoSnapshotAndMarksTheSongChanged) {
@@ -284,10 +370,10 @@ TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
 
     // Typed lyrics are offered for saving before the LRC's text takes their place.
     seq()->txtLyrics->setPlainText("typed");
-    prompts_.answers = {false};
+    prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
     ChooseInFileDialog(Path("song.lrc"));
     Entry("mnuFilImportLrc")->trigger();
-    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"Text in editor has been changed, save it?"});
+    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"The lyrics in the editor have been changed, save them?"});
     EXPECT_EQ(seq()->txtLyrics->toPlainText(), QString::fromUtf8("Sa-ku-ra\n\xE6\xA1\x9C\n"));
     std::string lyrics;
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {

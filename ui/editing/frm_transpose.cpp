@@ -29,6 +29,8 @@ frmTranspose::frmTranspose(QWidget* mainWindow) : QDialog(mainWindow), mainWindo
     Combo1->setObjectName("Combo1");
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    // A typed "2" stays "2" rather than being completed to another item as it is typed.
+    Combo1->setCompleter(nullptr);
     Combo1->setToolTip("+ 12 is one octave higher. -12 is one octave lower.");
     PlaceTwips(Combo1, 240, 480, 1095, 315);
     Label2 = new QLabel("Apply to channels:", this);
@@ -47,6 +49,8 @@ frmTranspose::frmTranspose(QWidget* mainWindow) : QDialog(mainWindow), mainWindo
     });
     connect(Combo1->lineEdit(), &QLineEdit::textEdited, this, [this] { Combo1_Change(); });
     connect(Command1, &QPushButton::clicked, this, [this] {
+        // What the box shows is what is applied: an unfinished entry shows the item it left.
+        Combo1->setEditText(Combo1->itemText(listIndex_));
         accept();
         if (mainWindow_ != nullptr) mainWindow_->activateWindow();
     });
@@ -88,7 +92,15 @@ void frmTranspose::Form_Activate() {
 }
 
 void frmTranspose::Combo1_Change() {
-    // Only the listed values can be given: typing is undone at once.
+    // A typed shift from -12 to 12 ("2", "+2", "-7") counts as choosing its item; a sign alone or
+    // an empty box may still become one. Anything else is undone at once.
+    const QString typed = Combo1->currentText();
+    if (const std::optional<int> shift = SemitonesOfText(typed.toStdString())) {
+        listIndex_ = *shift + 12;
+        return;
+    }
+    const QString start = typed.trimmed();
+    if (start.isEmpty() || start == "+" || start == "-") return;
     Combo1->setCurrentIndex(listIndex_);
     Combo1->setEditText(Combo1->itemText(listIndex_));
 }

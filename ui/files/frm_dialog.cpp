@@ -1,6 +1,7 @@
 #include "ui/files/frm_dialog.h"
 
 #include <QDir>
+#include <QMessageBox>
 
 #include "core/common/file_helpers.h"
 #include "ui/common/twips.h"
@@ -84,10 +85,24 @@ void frmDialog::Form_Activate() {
     Drive1->ShowDriveOf(Dir1->Path());
     File1->SetPattern(PatternOfType(comboFileType->currentText()));
     File1->SetPath(Dir1->Path());
+    // The name box has the focus, so that a name typed at once goes into it and Enter takes it.
+    txtFileName->setFocus();
+    txtFileName->selectAll();
 }
 
 void frmDialog::btnOK_Click() {
     const QString typed = txtFileName->text().trimmed();
+    // No name is no file: the chooser stays open for one.
+    if (typed.isEmpty()) {
+        const std::string text = "Type a file name, or choose a file in the list.";
+        if (showMessage) {
+            showMessage(text);
+        } else {
+            QMessageBox::information(this, windowTitle(), QString::fromStdString(text));
+        }
+        txtFileName->setFocus();
+        return;
+    }
     // A typed absolute path stands for itself; a plain name goes in the folder shown.
     if (typed.startsWith('/')) {
         FileName = typed;

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
+#include <string>
 
 #include "ui/files/file_lists.h"
 
@@ -21,6 +23,8 @@ public:
     QString Filter;
     QString FilterIndex = "1";
     int Action = 1;  // 1 open, 2 save
+    // Shows a message over the chooser (OK with an empty name); a plain message box unless set.
+    std::function<void(const std::string&)> showMessage;
 
     int exec() override;
 

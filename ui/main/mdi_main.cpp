@@ -58,7 +58,7 @@ mdiMain::mdiMain(AppParts& app)
       midiOut_(app.midiOut), mixer_(app.mixer), player_(app.player) {
     InitResources();
     setObjectName("mdiMain");
-    setWindowTitle("Corvane");
+    setWindowTitle("Corvane[*]");
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     resize(ToPixels(this, 12000), ToPixels(this, 9000));
@@ -80,7 +80,7 @@ mdiMain::mdiMain(AppParts& app)
 
     song_.hooks.clearEditors = [this] {
         sequencer_->ClearEditors();
-        setWindowTitle("Corvane");
+        ShowCaption();
         ShowUndoEntry();  // a new song has nothing to undo
         // Nor anything to paste: the clipboard went with the old song.
         mnuEditPaste->setEnabled(false);
@@ -91,7 +91,11 @@ mdiMain::mdiMain(AppParts& app)
     };
     song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
     // Each change is its own undo step (the taps of one playback make one), so a playback takes no snapshot.
-    song_.hooks.undoChanged = [this] { ShowUndoEntry(); };
+    song_.hooks.undoChanged = [this] {
+        ShowUndoEntry();
+        // The caption's mark once the edit that named its step has marked the song changed.
+        QTimer::singleShot(0, this, [this] { ShowChanged(); });
+    };
     sequencer_->showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
     connect(sequencer_->Lyrics, &LyricsPageWidget::labelRightClicked, this,
             [this](int32_t label, const QPoint& at) { lblWord_MouseDown(label, at); });
@@ -145,6 +149,8 @@ void mdiMain::BuildMenus() {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, handler);
+        // Whatever a menu command changed, the caption's mark shows it at once.
+        connect(action, &QAction::triggered, this, [this] { ShowChanged(); });
         return action;
     };
     auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(name); };
@@ -294,8 +300,24 @@ bool mdiMain::WriteSong() {
         RemoveRecovery();
         song_.songChanged = false;
         AddRecentFile(settings_.recentFiles, song_.MidiFile);
+        // The song is now the file just written, with nothing unsaved.
+        ShowCaption();
     }
     return written;
+}
+
+void mdiMain::ShowCaption() {
+    setWindowTitle(song_.MidiFile.empty() ? QString("Corvane[*]")
+                                          : QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile) + "[*]"));
+    ShowChanged();
+}
+
+void mdiMain::ShowChanged() { setWindowModified(song_.songChanged || EditorTextNeedsSaving()); }
+
+bool mdiMain::AskSaveWork() {
+    // The lyrics first: a Discard of the song's changes is final, and nothing may be asked after it.
+    if (!OfferToSaveEditorText()) return false;
+    return !song_.songChanged || AskSaveChanges();
 }
 
 bool mdiMain::AskSaveChanges() {
@@ -311,7 +333,7 @@ bool mdiMain::AskSaveChanges() {
 
 void mdiMain::mnuFilNew_Click() {
     if (IsPlaying()) StopPlaying();
-    if (song_.songChanged && !AskSaveChanges()) return;
+    if (!AskSaveWork()) return;
     RemoveRecovery();
     song_.NewSong();
     player_.FillScreen();
@@ -329,7 +351,7 @@ void mdiMain::mnuFilOpen_Click() {
 
 bool mdiMain::LoadSong(const QString& folder, const QString& name) {
     if (IsPlaying()) StopPlaying();
-    if (song_.songChanged && !AskSaveChanges()) return false;
+    if (!AskSaveWork()) return false;
     RemoveRecovery();
     {
         BusyCursor busy;
@@ -343,15 +365,14 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
         if (outcome == LoadOutcome::Loaded) AddRecentFile(settings_.recentFiles, song_.MidiFile);
         player_.FillScreen();
     }
-    setWindowTitle(song_.MidiFile.empty() ? QString("Corvane")
-                                          : QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile)));
+    ShowCaption();
     activateWindow();
     return true;
 }
 
 bool mdiMain::mnuFilSave_Click() {
     if (TrimSpaces(song_.MidiFile).empty()) return mnuFilSaveAs_Click();
-    if (song_.MidiFile.find('.') == std::string::npos) song_.MidiFile += ".kar";
+    song_.MidiFile = WithExtension(song_.MidiFile, ".kar");
     return WriteSong();
 }
 
@@ -359,6 +380,7 @@ bool mdiMain::mnuFilSaveAs_Click() {
     QString chosen;
     {
         frmDialog chooser(this);
+        chooser.showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::Exclamation); };
         chooser.FileName.clear();
         chooser.InitDir = QString::fromStdString(TrimSpaces(settings_.MidiDir));
         chooser.Filter = "All Files (*.*)|Karaoke and MIDI files (*.kar;*.mid)";
@@ -369,9 +391,12 @@ bool mdiMain::mnuFilSaveAs_Click() {
     }
     // A folder without a file name in it is no name to save under: nothing is saved.
     if (chosen.isEmpty() || chosen.endsWith('/')) return false;
-    song_.MidiFile = chosen.toStdString();
-    if (song_.MidiFile.find('.') == std::string::npos) song_.MidiFile += ".kar";
-    return WriteSong();
+    const std::string previous = song_.MidiFile;
+    song_.MidiFile = WithExtension(chosen.toStdString(), ".kar");
+    // A save that wrote nothing leaves the song under the name it had.
+    if (WriteSong()) return true;
+    song_.MidiFile = previous;
+    return false;
 }
 
 void mdiMain::mnuWindowEditor_Click() {
@@ -417,7 +442,7 @@ void mdiMain::mnuHelpAbout_Click() {
 
 void mdiMain::closeEvent(QCloseEvent* event) {
     if (IsPlaying()) StopPlaying();
-    if (song_.songChanged && !AskSaveChanges()) {
+    if (!AskSaveWork()) {
         event->ignore();
         return;
     }
@@ -566,7 +591,7 @@ void mdiMain::StartUp(const std::vector<std::string>& told) {
     } else if (FindFile(last).empty()) {
         song_.NewSong();
         song_.MidiFile = last;
-        setWindowTitle(QString::fromStdString("Corvane - " + FileTitle(last)));
+        ShowCaption();
     } else {
         const size_t slash = last.rfind('/');
         const std::string midiDir = settings_.MidiDir;  // reloading is no choice of a folder

@@ -54,6 +54,14 @@ public:
     // off the action that asked: Cancel, or a Save that did not happen (a song without a name
     // whose Save As was cancelled, or a failed write).
     bool AskSaveChanges();
+    // Before the song and the editor are left (New, Open, nonstop play, Exit): asks about the
+    // editor's changed lyrics, then about the changed song; false when either was called off.
+    bool AskSaveWork();
+    // The caption: "Corvane - " and the song's file name (or "Corvane" for a song without one),
+    // with the mark for unsaved changes.
+    void ShowCaption();
+    // Marks the caption while the song or the editor's lyrics have unsaved changes.
+    void ShowChanged();
     // Loads a song from the File loader; false when the user called it off.
     bool LoadSong(const QString& folder, const QString& name);
     void ShowHelpTopic(const QString& topic);
@@ -188,15 +196,18 @@ public:
     void mnuEditExtract_Click();
     void mnuEditRemove_Click();
     void mnuFilOpenText_Click();
-    void mnuFilSaveText_Click();
+    bool mnuFilSaveText_Click();
     // File > "Export LRC...": the lyrics with their times, for other players.
     void mnuFilExportLrc_Click();
     // File > "Import LRC timing...": the LRC's text goes into the editor and is tapped onto the
     // song at its times (lines in Lines mode, syllables otherwise).
     void mnuFilImportLrc_Click();
-    // Asks whether to save the editor's changed text before it is replaced; false when the user
-    // wanted it saved and it was not.
+    // Asks whether to save the editor's changed lyrics (Save, Discard or Cancel) before they are
+    // replaced or left; false when the user called the action off or the text was not saved.
     bool OfferToSaveEditorText();
+    // Whether the editor holds lyrics changed since they were last opened, saved, extracted or
+    // imported; an empty editor holds nothing to save.
+    bool EditorTextNeedsSaving() const;
     // The program's file chooser in the song folder, for a file such as "LRC files (*.lrc)": the
     // path chosen, with `extension` added to a name saved without one; empty when called off.
     // Saving asks before it replaces a file.
@@ -224,7 +235,8 @@ public:
     // shows the text settings.
     void SetUpLyricText();
     std::string textFilePath;        // the lyric text file last opened or saved
-    bool editorTextChanged = false;  // the editor text changed since it was last saved
+    // The editor text changed since it was last opened, saved, extracted or imported.
+    bool editorTextChanged = false;
     QAction* mnuFilOpenText;
     QAction* mnuFilSaveText;
     QAction* mnuTextType5;

@@ -72,7 +72,7 @@ void mdiMain::mnuSetWallpaper_Click() {
     if (window.exec() != QDialog::Accepted || !window.restartChosen()) return;
     // The restart starts with an empty song: a changed one is offered for saving first, and
     // calling that off leaves the program as it is (the new look comes at the next start).
-    if (song_.songChanged && !AskSaveChanges()) return;
+    if (!AskSaveWork()) return;
     page_.labelsUsed = 0;
     page_.labelsLoaded = 0;
     song_.NewSong();

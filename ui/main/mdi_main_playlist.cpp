@@ -168,7 +168,7 @@ void mdiMain::PlayPlaylistSong(int32_t entry) {
         return;
     }
     player_.FillScreen();
-    setWindowTitle(QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile)));
+    ShowCaption();
     player_.PlaySong();
 }
 
@@ -185,7 +185,7 @@ void mdiMain::btnPlayList_Click() {
     SetPlaylistMenusEnabled(false);
     strip.btnPlayList->setText("Stop");
     // A changed song whose save was called off is not read over.
-    if (song_.songChanged && !AskSaveChanges()) {
+    if (!AskSaveWork()) {
         SetPlaylistMenusEnabled(true);
         strip.btnPlayList->setText("Play");
         return;

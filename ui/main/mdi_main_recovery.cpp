@@ -8,6 +8,7 @@
 #include "core/config/recovery.h"
 #include "core/playback/clock.h"
 #include "core/songstore/song.h"
+#include "ui/karaoke/frm_sequencer.h"
 #include "ui/main/app_parts.h"
 #include "ui/main/mdi_main.h"
 
@@ -23,8 +24,10 @@ void mdiMain::SetUpAutosave() {
 }
 
 void mdiMain::AutosaveTick() {
+    // The caption's mark follows changes made anywhere, whatever made them.
+    ShowChanged();
     if (!recoveryReady_ || recoveryFolder.empty()) return;
-    if (!autosave_.Due(app_.clock.Now(), song_.songChanged)) return;
+    if (!autosave_.Due(app_.clock.Now(), song_.songChanged || EditorTextNeedsSaving())) return;
     // Taps made while the song plays are kept too; only a big song, whose writing could hold up
     // a note, waits for the song to stop.
     if (IsPlaying() && song_.HighestIndex() > recordsCopiedWhilePlaying) return;
@@ -33,9 +36,13 @@ void mdiMain::AutosaveTick() {
 
 bool mdiMain::WriteRecovery() {
     autosave_.Written(app_.clock.Now());
-    if (!recoveryReady_ || recoveryFolder.empty() || !song_.songChanged) return false;
+    const bool editorChanged = EditorTextNeedsSaving();
+    if (!recoveryReady_ || recoveryFolder.empty() || !(song_.songChanged || editorChanged)) return false;
+    // The editor's unsaved lyrics are copied with the song they were typed for.
+    const std::string editorText =
+        editorChanged ? QString::fromStdU16String(sequencer_->EditorText()).toStdString() : std::string();
     std::string error;
-    if (!WriteRecoveryCopy(recoveryFolder, song_, recoveryWritten_, error)) {
+    if (!WriteRecoveryCopy(recoveryFolder, song_, recoveryWritten_, error, editorText)) {
         if (!autosaveFailureShown_) {
             prompts_.Message("The unsaved changes could not be copied for recovery. " + error,
                              Prompts::Icon::Exclamation);
@@ -55,7 +62,7 @@ void mdiMain::RemoveRecovery() {
     if (!recoveryReady_ || recoveryFolder.empty()) return;
     // Only the copy of changes being saved or given up: a copy that nonstop play left from an
     // earlier visit to this song stays for the next start.
-    if (song_.songChanged) RemoveRecoveryCopy(recoveryFolder, song_.MidiFile);
+    if (song_.songChanged || editorTextChanged) RemoveRecoveryCopy(recoveryFolder, song_.MidiFile);
     if (recoveryHeld_) RemoveRecoveryCopy(recoveryFolder, recoveryFor_);
     recoveryHeld_ = false;
     recoveryWritten_ = 0;
@@ -63,7 +70,7 @@ void mdiMain::RemoveRecovery() {
 }
 
 void mdiMain::KeepRecoveryBeforeNextSong() {
-    if (!song_.songChanged) return;
+    if (!song_.songChanged && !EditorTextNeedsSaving()) return;
     WriteRecovery();
     // The copy now belongs to a song that is no longer open: nothing done to the next song
     // removes it, and it is offered at the next start.
@@ -90,12 +97,14 @@ void mdiMain::OfferRecovery() {
                 continue;
             }
             songRead = true;
-            if (ReadRecoveryCopy(song_, entry, problem)) {
+            std::string editorText;
+            if (ReadRecoveryCopy(song_, entry, problem, &editorText)) {
                 recovered = true;
                 recoveryHeld_ = true;
                 recoveryFor_ = song_.MidiFile;
-                setWindowTitle(song_.MidiFile.empty() ? QString("Corvane")
-                                                      : QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile)));
+                // The editor's lyrics come back with the song they were typed for.
+                if (!editorText.empty()) sequencer_->SetEditorText(QString::fromStdString(editorText).toStdU16String());
+                ShowCaption();
                 continue;
             }
         }

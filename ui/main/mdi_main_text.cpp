@@ -1,6 +1,5 @@
 // The main window's lyric text commands: Extract and Remove on the Edit menu, the text files of
 // the File menu and the two text settings.
-#include <QFileDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -25,14 +24,10 @@ namespace corvane {
 
 namespace {
 
-// A name whose file title has no extension gets ".txt".
-std::string WithTextExtension(const std::string& name) {
-    return FileTitle(name).find('.') == std::string::npos ? name + ".txt" : name;
-}
-
 // The program's file chooser for a lyric text file: 1 open, 2 save. Empty when cancelled.
-std::string ChooseTextFile(QWidget* window, int action) {
+std::string ChooseTextFile(QWidget* window, Prompts& prompts, int action) {
     frmDialog chooser(window);
+    chooser.showMessage = [&prompts](const std::string& text) { prompts.Message(text, Prompts::Icon::Exclamation); };
     chooser.FileName.clear();
     chooser.InitDir.clear();
     chooser.Filter = "All Files (*.*)|Text Files (*.txt)";
@@ -52,6 +47,7 @@ void mdiMain::SetUpLyricText() {
         const bool empty = sequencer_->txtLyrics->document()->isEmpty();
         if (!(empty && wasEmpty)) editorTextChanged = true;
         wasEmpty = empty;
+        ShowChanged();
     });
     for (QAction* entry : {mnuTextType5, mnuTexttype1, mnuLinefeed13, mnuLinefeedSlash}) entry->setCheckable(true);
     ShowTextSettings();
@@ -84,6 +80,9 @@ void mdiMain::mnuEdit_Click() {
 }
 
 void mdiMain::mnuEditExtract_Click() {
+    // What is extracted can be extracted again from the song: only lyrics typed before it make
+    // the editor's text worth saving.
+    const bool typedBefore = EditorTextNeedsSaving();
     switch (page_.displayMode) {
         case kModeChords:
             sequencer_->ExtractChords();
@@ -95,6 +94,8 @@ void mdiMain::mnuEditExtract_Click() {
             sequencer_->ExtractLyrics();
             break;
     }
+    editorTextChanged = typedBefore;
+    ShowChanged();
 }
 
 void mdiMain::mnuEditRemove_Click() {
@@ -103,31 +104,27 @@ void mdiMain::mnuEditRemove_Click() {
     sequencer_->LayoutLyricsPage();
 }
 
+bool mdiMain::EditorTextNeedsSaving() const {
+    return editorTextChanged && !sequencer_->txtLyrics->toPlainText().trimmed().isEmpty();
+}
+
 bool mdiMain::OfferToSaveEditorText() {
-    if (editorTextChanged && prompts_.YesNo("Text in editor has been changed, save it?")) {
-        QFileDialog saver(this);
-        saver.setAcceptMode(QFileDialog::AcceptSave);
-        // The question whether to replace a file is SaveEditorText's.
-        saver.setOption(QFileDialog::DontConfirmOverwrite);
-        saver.setNameFilters({"All Files (*.*)", "text Files (*.txt)"});
-        saver.selectNameFilter("text Files (*.txt)");
-        saver.selectFile(QString());
-        const bool chosen = saver.exec() == QDialog::Accepted && !saver.selectedFiles().isEmpty();
-        const std::string name = chosen ? TrimSpaces(saver.selectedFiles().front().toStdString()) : std::string();
-        if (name.empty()) {
-            prompts_.Message("The text in the editor was not saved: no file name was chosen.", Prompts::Icon::Exclamation);
-            return false;
-        }
-        textFilePath = WithTextExtension(name);
-        // A text that could not be saved is not given up for another one.
-        if (!SaveEditorText()) return false;
+    if (!EditorTextNeedsSaving()) return true;
+    switch (prompts_.SaveDiscardCancel("The lyrics in the editor have been changed, save them?")) {
+        // A text that could not be saved, or whose saving was called off, is not given up.
+        case Prompts::SaveAnswer::Save: return mnuFilSaveText_Click();
+        case Prompts::SaveAnswer::Discard:
+            // Nothing else unsaved is left in the recovery copy.
+            if (!song_.songChanged) RemoveRecovery();
+            return true;
+        case Prompts::SaveAnswer::Cancel: break;
     }
-    return true;
+    return false;
 }
 
 void mdiMain::mnuFilOpenText_Click() {
     if (!OfferToSaveEditorText()) return;
-    textFilePath = ChooseTextFile(this, 1);
+    textFilePath = ChooseTextFile(this, prompts_, 1);
     if (TrimSpaces(textFilePath).empty()) return;
     if (FindFile(textFilePath).empty()) {
         prompts_.Message(textFilePath + " not found.", Prompts::Icon::None);
@@ -138,23 +135,29 @@ void mdiMain::mnuFilOpenText_Click() {
 
 bool mdiMain::ReadTextFile() {
     std::u16string text;
-    std::string error;
-    // The editor keeps its text unless the whole file was read.
-    if (!ReadLyricsTextFile(textFilePath, song_.textEncoding, text, error)) {
+    std::string fileEncoding, error;
+    // The file is read in its own encoding unless the song's text or the user's choice shows the
+    // song's; the editor keeps its text unless the whole file was read.
+    const bool songEncodingKnown = song_.TextEncodingChosen() || !SongTextIsAscii(song_);
+    if (!ReadLyricsTextFile(textFilePath, song_.textEncoding, songEncodingKnown, text, fileEncoding, error)) {
         prompts_.Message(error, Prompts::Icon::Exclamation);
         return false;
     }
+    // A song whose text shows no encoding takes the file's, so that its lyrics can be tapped in.
+    if (!song_.TextEncodingChosen() && AdoptEncodingFor(song_, text, fileEncoding)) ShowTextEncoding();
     sequencer_->SetEditorText(text);
-    editorTextChanged = true;
+    // The text is the file's: nothing to save until it is changed.
+    editorTextChanged = false;
+    ShowChanged();
     return true;
 }
 
-void mdiMain::mnuFilSaveText_Click() {
-    const std::string name = TrimSpaces(ChooseTextFile(this, 2));
+bool mdiMain::mnuFilSaveText_Click() {
+    const std::string name = TrimSpaces(ChooseTextFile(this, prompts_, 2));
     // A folder without a file name in it is no name to save under.
-    if (name.empty() || name.back() == '/') return;
-    textFilePath = WithTextExtension(name);
-    SaveEditorText();
+    if (name.empty() || name.back() == '/') return false;
+    textFilePath = WithExtension(name, ".txt");
+    return SaveEditorText();
 }
 
 bool mdiMain::SaveEditorText() {
@@ -170,6 +173,9 @@ bool mdiMain::SaveEditorText() {
         return false;
     }
     editorTextChanged = false;
+    // With the song unchanged, the recovery copy holds nothing unsaved any more.
+    if (!song_.songChanged) RemoveRecovery();
+    ShowChanged();
     return true;
 }
 
@@ -223,6 +229,8 @@ void mdiMain::mnuFilImportLrc_Click() {
     if (!OfferToSaveEditorText()) return;
     if (!song_.TextEncodingChosen() && AdoptEncodingFor(song_, timing.editorText)) ShowTextEncoding();
     sequencer_->SetEditorText(timing.editorText);
+    // The imported text is in the song now, as tapped lyrics are.
+    editorTextChanged = false;
     std::string refused;
     size_t pressed = 0;
     {
@@ -235,6 +243,7 @@ void mdiMain::mnuFilImportLrc_Click() {
         }
     }
     ShowUndoEntry();
+    ShowChanged();
     sequencer_->LayoutLyricsPage();
     if (!refused.empty()) {
         prompts_.Message("Some lyrics were not put into the song: its text cannot hold the character " + refused + ".",
@@ -245,6 +254,7 @@ void mdiMain::mnuFilImportLrc_Click() {
 
 std::string mdiMain::ChooseSongFolderFile(bool save, const char* filter, const char* extension) {
     frmDialog chooser(this);
+    chooser.showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::Exclamation); };
     chooser.FileName.clear();
     chooser.InitDir = QString::fromStdString(settings_.MidiDir);
     chooser.Filter = QString("All Files (*.*)|") + filter;
@@ -255,7 +265,7 @@ std::string mdiMain::ChooseSongFolderFile(bool save, const char* filter, const c
     // A folder without a file name in it is no file.
     if (path.empty() || path.back() == '/') return {};
     if (!save) return path;
-    if (FileTitle(path).find('.') == std::string::npos) path += extension;
+    path = WithExtension(path, extension);
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
         !prompts_.OkCancel("File " + path + " already exists, overwrite?")) {

@@ -55,5 +55,19 @@ TEST(FileTitle, IsThePartAfterTheLastSeparator) {
     for (const Case& k : cases) EXPECT_EQ(FileTitle(k.path), k.expected) << k.path;
 }
 
+TEST(WithExtension, LooksForTheDotInTheFileNameOnly) {
+    struct Case {
+        std::string path, expected;
+    } const cases[] = {
+        {"mysong", "mysong.kar"},
+        {"/home/j.smith/songs/mysong", "/home/j.smith/songs/mysong.kar"},
+        {"/home/ann/.config/corvane/mysong", "/home/ann/.config/corvane/mysong.kar"},
+        {"/home/ann/mysong.mid", "/home/ann/mysong.mid"},
+        {"/home/j.smith/old.song", "/home/j.smith/old.song"},
+        {"C:\\My.Songs\\tune", "C:\\My.Songs\\tune.kar"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(WithExtension(k.path, ".kar"), k.expected) << k.path;
+}
+
 }  // namespace
 }  // namespace corvane

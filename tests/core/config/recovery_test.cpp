@@ -178,6 +178,67 @@ TEST_F(RecoveryTest, ACopyComesBackAsTheChangedSongAndLeavesTheSongFileAlone) {
     EXPECT_EQ(Read(songFile_), before);
 }
 
+TEST_F(RecoveryTest, TheEditorsTextTravelsWithTheCopyAndCopiesWithoutItStillRead) {
+    struct Case {
+        const char* what;
+        bool songChanged;
+        std::string editorText;
+    } const cases[] = {
+        {"song and editor changed", true, "Xin ch\xC3\xA0o\r\nb\xE1\xBA\xA1n \r\n"},
+        {"only the editor changed", false, "typed lyrics"},
+        {"only the song changed, as copies made before the text was kept", true, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Song song;
+        LoadChanged(song);
+        song.songChanged = k.songChanged;
+        uint64_t written = 0;
+        std::string error;
+        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, k.editorText)) << error;
+        EXPECT_EQ(fs::exists(RecoveryEditorPath(folder_, songFile_)), !k.editorText.empty());
+
+        const std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_FALSE(found[0].damaged) << found[0].problem;
+        Song recovered;
+        std::string text = "stale";
+        ASSERT_TRUE(ReadRecoveryCopy(recovered, found[0], error, &text)) << error;
+        EXPECT_EQ(text, k.editorText);
+        EXPECT_EQ(recovered.songChanged, k.songChanged) << "only the song's own changes ask to save it";
+        EXPECT_EQ(BuildSongFile(recovered), BuildSongFile(song));
+
+        // A change of the editor's text alone is a new copy; an emptied editor leaves none of its text.
+        const uint64_t first = written;
+        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, k.editorText + "more"));
+        EXPECT_NE(written, first);
+        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, ""));
+        EXPECT_FALSE(fs::exists(RecoveryEditorPath(folder_, songFile_)));
+        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, "again"));
+        RemoveRecoveryCopy(folder_, songFile_);
+        EXPECT_TRUE(fs::is_empty(folder_)) << "the text goes with the copy";
+    }
+
+    // An editor text file that is not ours makes the copy damaged; it is kept aside with it, and
+    // one without its copy is cleared away.
+    Song song;
+    LoadChanged(song);
+    uint64_t written = 0;
+    std::string error;
+    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, "text"));
+    WriteFile(RecoveryEditorPath(folder_, songFile_), "garbage");
+    std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].damaged);
+    EXPECT_EQ(found[0].problem, RecoveryEditorPath(folder_, songFile_) + " does not hold the lyrics editor's text.");
+    std::string keptAs;
+    ASSERT_TRUE(KeepRecoveryAside(found[0], keptAs, error)) << error;
+    EXPECT_EQ(Read(keptAs + "-lyrics"), "garbage");
+    WriteFile(RecoveryEditorPath(folder_, "/gone.kar"), "Corvane lyrics editor text\nsong changed\nx");
+    EXPECT_TRUE(ScanRecoveryFolder(folder_).empty());
+    EXPECT_FALSE(fs::exists(RecoveryEditorPath(folder_, "/gone.kar")));
+}
+
 TEST_F(RecoveryTest, ThePathIsKeptByteForByteAndAnUnnamedSongHasItsOwnCopy) {
     const std::string odd = (root_ / "music" / "line\nbreak ../*.kar").string();
     for (const std::string& name : {odd, std::string()}) {

@@ -5,7 +5,10 @@
 #include "core/editing/extract.h"
 #include "core/lyrics/display_mode.h"
 #include "core/playback/timed_tapping.h"
+#include "core/songstore/midi_file_reader.h"
 #include "core/songstore/song.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/smf_builder.h"
 
 namespace corvane {
 namespace {
@@ -36,6 +39,37 @@ TEST(Lrc, LinesAndWordsAtThePlayersTimes) {
     EXPECT_EQ(LrcOfSong(song, true),
               "[ti:My Song]\n[ar:The Band]\n[00:00.00]<00:00.00>Twinkle\n"
               "[00:01.00]<00:01.00>little <00:04.00>st\xC3\xA4r\n");
+}
+
+// Two lines, "Xin chào" at 0 s and "bạn ơi" at 1 s (96 ticks a beat at 120), ended in the ways karaoke
+// files end them; each song is read from its file bytes as the program reads it.
+TEST(Lrc, EveryLineStartsWithItsTimeWhateverEndsTheLines) {
+    using namespace test;  // NOLINT
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, std::string>> lyrics;  // delta ticks, text
+    } const cases[] = {
+        {"a CR event", {{0, "Xin "}, {48, "ch\xC3\xA0o"}, {24, "\r"}, {120, "b\xE1\xBA\xA1n "}, {48, "\xC6\xA1i"}}},
+        {"a CR event, then an LF event",
+         {{0, "Xin "}, {48, "ch\xC3\xA0o"}, {24, "\r"}, {12, "\n"}, {108, "b\xE1\xBA\xA1n "}, {48, "\xC6\xA1i"}, {24, "\r"}, {0, "\n"}}},
+        {"CR LF at the end of the last syllable",
+         {{0, "Xin "}, {48, "ch\xC3\xA0o\r\n"}, {144, "b\xE1\xBA\xA1n "}, {48, "\xC6\xA1i\r\n"}}},
+        {"an LF event alone", {{0, "Xin "}, {48, "ch\xC3\xA0o"}, {24, "\n"}, {120, "b\xE1\xBA\xA1n "}, {48, "\xC6\xA1i"}}},
+        {"LF at the start of the next line", {{0, "Xin "}, {48, "ch\xC3\xA0o"}, {144, "\nb\xE1\xBA\xA1n "}, {48, "\xC6\xA1i"}}},
+        {"a CR event, then an LF and a blank", {{0, "Xin "}, {48, "ch\xC3\xA0o"}, {24, "\r"}, {12, "\n "}, {108, "b\xE1\xBA\xA1n "}, {48, "\xC6\xA1i"}}},
+    };
+    for (const Case& k : cases) {
+        Bytes words = Meta(0, 0x03, "Words");
+        for (const auto& [delta, text] : k.lyrics) words = words + Meta(delta, 0x05, text);
+        const Bytes file = Smf(0, 96, {Track({Meta(0, 0x51, Be(500000, 3)), words, EndOfTrack()})});
+        Song song;
+        ScriptedPrompts prompts;
+        ASSERT_TRUE(ReadSongBytes(song, "song.kar", file.data(), file.size(), prompts)) << k.what;
+        EXPECT_EQ(LrcOfSong(song, false), "[00:00.00]Xin ch\xC3\xA0o\n[00:01.00]b\xE1\xBA\xA1n \xC6\xA1i\n") << k.what;
+        EXPECT_EQ(LrcOfSong(song, true),
+                  "[00:00.00]<00:00.00>Xin <00:00.25>ch\xC3\xA0o\n[00:01.00]<00:01.00>b\xE1\xBA\xA1n <00:01.25>\xC6\xA1i\n")
+            << k.what;
+    }
 }
 
 TEST(Lrc, TimesAreRoundedToHundredths) {
@@ -141,6 +175,13 @@ TEST(LrcImport, SongWithoutTellingTextTakesUtf8ForCharactersItsEncodingLacks) {
     EXPECT_EQ(ascii.textEncoding, "UTF-8");
     ImportLrc(ascii, ReadLrcTiming("[00:00.00]\xE6\xA1\x9C\n", false), false);
     EXPECT_NE(Events(ascii).find("\xE6\xA1\x9C"), std::string::npos);
+
+    // A text file read in its own code page gives the song that code page.
+    Song russian = Melody();
+    russian.textEncoding = "Windows-1252";
+    EXPECT_TRUE(AdoptEncodingFor(russian, u"\u043F\u0435\u0441\u043D\u044F", "Windows-1251"));
+    EXPECT_EQ(russian.textEncoding, "Windows-1251");
+    EXPECT_FALSE(AdoptEncodingFor(russian, u"\u685C", "Windows-1251")) << "only an encoding that holds the text";
 
     // Text the song already holds in its encoding keeps it; the character is refused instead.
     Song german = TwoLines();

@@ -42,6 +42,18 @@ TEST(Transpose, NoteRuleFoldsNotesThatLeaveTheRangeBackByAnOctave) {
     }
 }
 
+TEST(Transpose, TypedShiftsAreWholeNumbersUpToAnOctaveWithOrWithoutSign) {
+    struct Case {
+        const char* text;
+        std::optional<int> shift;
+    } const cases[] = {
+        {"2", 2},     {"+2", 2},   {"-2", -2},  {" 7 ", 7},  {"12", 12},     {"+12", 12},   {"-12", -12},
+        {"0", 0},     {"-0", 0},   {"02", 2},   {"13", {}},  {"-13", {}},    {"", {}},      {"+", {}},
+        {"-", {}},    {"x", {}},   {"2x", {}},  {"1.5", {}}, {"+-2", {}},    {"100", {}},   {"+ 2", {}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(SemitonesOfText(k.text), k.shift) << "'" << k.text << "'";
+}
+
 TEST(Transpose, DefaultChannelsAreAllButTheDrumChannel) {
     const ChannelChoice channels = DefaultTransposeChannels();
     for (size_t channel = 0; channel < 16; ++channel) EXPECT_EQ(channels[channel], channel != 9) << channel;
@@ -72,6 +84,7 @@ TEST(Transpose, MovesTheNotesOfTheChosenChannelsOnly) {
         int shift;
         ChannelChoice channels;
         int on1, on2, drum, zero;  // the notes afterwards
+        bool step = true;          // an undo step is recorded
     };
     ChannelChoice onlyDrums{};
     onlyDrums[9] = true;
@@ -80,16 +93,16 @@ TEST(Transpose, MovesTheNotesOfTheChosenChannelsOnly) {
         {"default boxes, up 3", 3, DefaultTransposeChannels(), 63, 123, 36, 3},
         {"default boxes, up an octave", 12, DefaultTransposeChannels(), 72, 120, 36, 12},
         {"default boxes, down 5", -5, DefaultTransposeChannels(), 55, 115, 36, 7},
-        {"default boxes, no shift", 0, DefaultTransposeChannels(), 60, 120, 36, 12},
+        {"default boxes, no shift: nothing changes", 0, DefaultTransposeChannels(), 60, 120, 36, 0, false},
         {"drums only", 2, onlyDrums, 60, 120, 38, 0},
-        {"no channel", 7, none, 60, 120, 36, 0},
+        {"no channel: nothing changes", 7, none, 60, 120, 36, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TransposeFixture f;
         Song& song = f.song;
         const auto before = Events(song);
-        TransposeSong(song, c.shift, c.channels);
+        EXPECT_EQ(TransposeSong(song, c.shift, c.channels), c.step);
 
         EXPECT_EQ(song[f.on1].data1, c.on1);
         EXPECT_EQ(song[f.off1].data1, c.on1) << "the note-off follows its note-on";
@@ -106,8 +119,9 @@ TEST(Transpose, MovesTheNotesOfTheChosenChannelsOnly) {
             if (song[other.index].status >= 128 && song[other.index].status <= 159) other.data1 = before[i].data1;
             EXPECT_EQ(other, before[i]);
         }
-        EXPECT_TRUE(song.songChanged);
-        EXPECT_EQ(song.undoCaption, "Undo transpose");
+        EXPECT_EQ(song.songChanged, c.step);
+        EXPECT_EQ(song.undoCaption, c.step ? "Undo transpose" : "");
+        if (!c.step) continue;
         UndoLastAction(song);
         auto undone = Events(song);
         ASSERT_EQ(undone.size(), before.size());

@@ -376,8 +376,8 @@ TEST(EditUndo, ANewChangeClearsRedoAndLoadingOrNewClearsBoth) {
     SetLyricText(f.song, f.lyric, u"Hel", unencodable);
     EXPECT_EQ(f.song.undoCaption, "") << "the same text again changes nothing";
     EXPECT_EQ(f.song.redoCaption, "Redo volume");
-    TransposeSong(f.song, 0, DefaultTransposeChannels());
-    EXPECT_EQ(f.song.undoCaption, "Undo transpose");
+    ConvertToType0(f.song);
+    EXPECT_EQ(f.song.undoCaption, "Undo type 0");
     EXPECT_EQ(f.song.redoCaption, "");
 
     f.song.NewSong();

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/common/text_encoding.h"
+
 namespace corvane {
 namespace {
 
@@ -46,13 +48,14 @@ TEST_F(TextFile, SavedUnchangedAndOpenedWithEveryLineEndingCrLf) {
     ASSERT_TRUE(WriteLyricsTextFile(Path("a.txt"), "Windows-1252", u"a\r\nb", error)) << error;
     EXPECT_EQ(Read(Path("a.txt")), "a\r\nb") << "exactly the four bytes";
     std::u16string text;
-    ASSERT_TRUE(ReadLyricsTextFile(Path("a.txt"), "Windows-1252", text, error)) << error;
+    std::string encoding;
+    ASSERT_TRUE(ReadLyricsTextFile(Path("a.txt"), "Windows-1252", true, text, encoding, error)) << error;
     EXPECT_EQ(text, u"a\r\nb\r\n");
 
     // Windows-1252 both ways: the file holds one byte per character.
     ASSERT_TRUE(WriteLyricsTextFile(Path("e.txt"), "Windows-1252", u"caf\u00e9 \u20ac\r\n", error)) << error;
     EXPECT_EQ(Read(Path("e.txt")), "caf\xE9 \x80\r\n");
-    ASSERT_TRUE(ReadLyricsTextFile(Path("e.txt"), "Windows-1252", text, error)) << error;
+    ASSERT_TRUE(ReadLyricsTextFile(Path("e.txt"), "Windows-1252", true, text, encoding, error)) << error;
     EXPECT_EQ(text, u"caf\u00e9 \u20ac\r\n");
 }
 
@@ -68,9 +71,40 @@ TEST_F(TextFile, LinesEndAtCrCrLfOrLf) {
     for (const auto& k : cases) {
         Write(Path("in.txt"), k.bytes);
         std::u16string text = u"old";
-        std::string error;
-        ASSERT_TRUE(ReadLyricsTextFile(Path("in.txt"), "Windows-1252", text, error)) << error;
+        std::string encoding, error;
+        ASSERT_TRUE(ReadLyricsTextFile(Path("in.txt"), "Windows-1252", true, text, encoding, error)) << error;
         EXPECT_EQ(text, k.text);
+    }
+}
+
+TEST_F(TextFile, IsReadInItsOwnEncoding) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* songEncoding;
+        bool songEncodingKnown;
+        std::u16string text;
+        std::string encoding;
+    } const cases[] = {
+        {"UTF-8 for a song that does not tell", "caf\xC3\xA9 na\xC3\xAFve", "Windows-1252", false,
+         u"caf\u00e9 na\u00efve\r\n", "UTF-8"},
+        {"UTF-8 also for a song in another code page", "caf\xC3\xA9", "Windows-1252", true, u"caf\u00e9\r\n", "UTF-8"},
+        {"the byte-order mark is no text", "\xEF\xBB\xBFHello\r\nworld", "Windows-1252", false, u"Hello\r\nworld\r\n",
+         "UTF-8"},
+        {"a byte-order mark before plain ASCII still tells UTF-8", "\xEF\xBB\xBFHi", "Shift-JIS", true, u"Hi\r\n", "UTF-8"},
+        {"plain ASCII keeps the song's encoding", "Hello", "Windows-1258", true, u"Hello\r\n", "Windows-1258"},
+        {"8-bit text in the song's known code page", "caf\xE9", "Windows-1252", true, u"caf\u00e9\r\n", "Windows-1252"},
+        {"8-bit text for a UTF-8 song is read as it looks", "caf\xE9 cr\xE8me br\xFBl\xE9" "e", "UTF-8", true,
+         u"caf\u00e9 cr\u00e8me br\u00fbl\u00e9e\r\n", DetectTextEncoding("caf\xE9 cr\xE8me br\xFBl\xE9" "e")},
+    };
+    for (const Case& k : cases) {
+        Write(Path("in.txt"), k.bytes);
+        std::u16string text;
+        std::string encoding, error;
+        ASSERT_TRUE(ReadLyricsTextFile(Path("in.txt"), k.songEncoding, k.songEncodingKnown, text, encoding, error)) << k.what;
+        EXPECT_EQ(encoding, k.encoding) << k.what;
+        if (k.encoding != "UTF-8" && k.encoding != k.songEncoding) continue;  // the detector's guess decodes it
+        EXPECT_EQ(text, k.text) << k.what;
     }
 }
 
@@ -99,10 +133,10 @@ TEST_F(TextFile, AFileThatCannotBeReplacedIsLeftAsItWas) {
 TEST_F(TextFile, OnlyRegularFilesAreRead) {
     fs::create_directory(folder_ / "folder.txt");
     std::u16string text = u"kept";
-    std::string error;
-    EXPECT_FALSE(ReadLyricsTextFile(Path("folder.txt"), "Windows-1252", text, error));
+    std::string encoding, error;
+    EXPECT_FALSE(ReadLyricsTextFile(Path("folder.txt"), "Windows-1252", true, text, encoding, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(ReadLyricsTextFile(Path("missing.txt"), "Windows-1252", text, error));
+    EXPECT_FALSE(ReadLyricsTextFile(Path("missing.txt"), "Windows-1252", true, text, encoding, error));
     EXPECT_EQ(text, u"kept") << "a failed read changes nothing";
 }
 

@@ -194,7 +194,8 @@ TEST(PlaylistPaths, FolderOfPathAndTheSaveName) {
         {"/home/u/songs", "/home/u/songs.plm"},
         {"/home/u/songs.plm", "/home/u/songs.plm"},
         {"/home/u/list.txt", "/home/u/list.txt"},
-        {"/home/u.v/songs", "/home/u.v/songs"},  // a dot in a folder counts
+        {"/home/u.v/songs", "/home/u.v/songs.plm"},  // a dot in a folder's name is no extension
+        {"/home/u/.config/corvane/songs", "/home/u/.config/corvane/songs.plm"},
     };
     for (const Name& n : names) EXPECT_EQ(PlaylistSaveName(n.chosen), n.saved) << n.chosen;
 }
