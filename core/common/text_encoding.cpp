@@ -335,6 +335,32 @@ bool EncodeSongText(std::u16string_view text, std::string_view encoding, std::st
     return true;
 }
 
+bool Utf16FileToUtf8(std::string_view bytes, std::string& utf8) {
+    if (bytes.size() < 2) return false;
+    const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+    const bool little = b0 == 0xFF && b1 == 0xFE, big = b0 == 0xFE && b1 == 0xFF;
+    if (!little && !big) return false;
+    auto unit = [&](size_t at) -> char32_t {
+        const auto lo = static_cast<unsigned char>(bytes[little ? at : at + 1]);
+        const auto hi = static_cast<unsigned char>(bytes[little ? at + 1 : at]);
+        return static_cast<char32_t>(hi << 8 | lo);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+        char32_t c = unit(at);
+        if (c >= 0xD800 && c < 0xDC00 && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+            at += 2;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    utf8 = std::move(out);
+    return true;
+}
+
 std::string DescribeCharacter(char32_t c) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string code;

@@ -31,6 +31,9 @@ std::u16string DecodeSongText(std::string_view bytes, std::string_view encoding)
 // Editor text as bytes. Exact: it fails, naming the first character the encoding cannot hold,
 // rather than putting something else in its place.
 bool EncodeSongText(std::u16string_view text, std::string_view encoding, std::string& bytes, char32_t& unencodable);
+// The text of a file that begins with a UTF-16 byte-order mark (FF FE or FE FF), as UTF-8 without
+// the mark; false, and `utf8` untouched, for any other file. A lone surrogate becomes U+FFFD.
+bool Utf16FileToUtf8(std::string_view bytes, std::string& utf8);
 // A character for a message: itself and its code point, as in "ő" (U+0151).
 std::string DescribeCharacter(char32_t c);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -132,7 +133,7 @@ std::u16string Trimmed(std::u16string_view s) {
     return std::u16string(s.substr(first, last - first));
 }
 
-uint32_t PressTime(int64_t ms) { return static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, int64_t{UINT32_MAX})); }
+int64_t PressTime(int64_t ms) { return std::max<int64_t>(ms, 0); }
 
 }  // namespace
 
@@ -195,6 +196,9 @@ std::string LrcOfSong(const Song& song, bool words) {
 }
 
 LrcTiming ReadLrcTiming(std::string_view bytes, bool words) {
+    // A file in UTF-16 (it begins with its byte-order mark) is read as the same text in UTF-8.
+    std::string utf8;
+    if (Utf16FileToUtf8(bytes, utf8)) bytes = utf8;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     const std::vector<LrcLine> lines = ParseLrc(DecodeSongText(bytes, DetectTextEncoding(bytes)));
     LrcTiming timing;
@@ -282,7 +286,14 @@ bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view enc
 }
 
 std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words) {
-    return TapAtTimes(song, timing.editorText, 0, words ? kModeWords : kModeLines, timing.pressesMs);
+    // The presses the player's millisecond clock can reach; it counts in 32 bits and wraps round.
+    std::vector<uint32_t> reachable;
+    reachable.reserve(timing.pressesMs.size());
+    for (const int64_t ms : timing.pressesMs) {
+        if (ms > std::numeric_limits<int32_t>::max()) break;
+        reachable.push_back(static_cast<uint32_t>(ms));
+    }
+    return TapAtTimes(song, timing.editorText, 0, words ? kModeWords : kModeLines, reachable);
 }
 
 std::string LrcPastEndMessage(const LrcTiming& timing, size_t pressed, bool words) {

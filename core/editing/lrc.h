@@ -25,7 +25,7 @@ std::string LrcTime(int64_t ms);
 // without a time of its own share out the time up to the next one. [offset:] is applied.
 struct LrcTiming {
     std::u16string editorText;
-    std::vector<uint32_t> pressesMs;
+    std::vector<int64_t> pressesMs;
 };
 LrcTiming ReadLrcTiming(std::string_view bytes, bool words);
 
@@ -38,7 +38,8 @@ bool SongTextIsAscii(const Song& song);
 bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view encoding = "UTF-8");
 
 // Puts the LRC's text into the song at its times, as presses of the tap key at those times
-// would while the song plays (Words mode with `words`, else Lines mode).
+// would while the song plays (Words mode with `words`, else Lines mode). A time the player's
+// clock cannot reach (2^31 ms, some 24 days, and later) lies past the song's end.
 std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words);
 
 // Tells that the song ends before the LRC does: the lines (syllables) after the first `pressed`

@@ -29,6 +29,8 @@ bool ReadLyricsTextFile(const std::string& path, std::string_view songEncoding, 
                         std::u16string& editorText, std::string& fileEncoding, std::string& error) {
     std::string bytes;
     if (!ReadRegularFile(path, kMaxTextFileBytes, bytes, error)) return false;
+    // A file in UTF-16 (it begins with its byte-order mark) is read as the same text in UTF-8.
+    if (std::string utf8; Utf16FileToUtf8(bytes, utf8)) bytes = kUtf8ByteOrderMark.data() + utf8;
     fileEncoding = TextFileEncoding(bytes, songEncoding, songEncodingKnown);
     std::string_view text = bytes;
     if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) text.remove_prefix(kUtf8ByteOrderMark.size());

@@ -96,7 +96,7 @@ TEST(LrcImport, ReadsTextAndPressTimes) {
         std::string lrc;
         bool words;
         std::u16string text;
-        std::vector<uint32_t> presses;
+        std::vector<int64_t> presses;
     } const cases[] = {
         {"lines, tags and a BOM", "\xEF\xBB\xBF[ti:Song]\n[ar:Band]\n[00:01.50] Hello world \r\n[00:03.25]Good-bye\n", false,
          u"Hello world\r\nGood-bye\r\n", {1500, 3250}},
@@ -121,6 +121,8 @@ TEST(LrcImport, ReadsTextAndPressTimes) {
         {"an offset out of all measure is held to a day", "[offset:-99999999999999999999]\n[00:01.00]x\n", false,
          u"x\r\n", {86401000}},
         {"three-digit fractions and mm:ss", "[00:01.234]x\n[00:02]y\n", false, u"x\r\ny\r\n", {1234, 2000}},
+        {"UTF-16 text is read as such", std::string("\xFF\xFE[\0" "0\0" "0\0:\0" "0\0" "1\0]\0" "c\0\xE9\0", 20), false,
+         u"c\u00e9\r\n", {1000}},
         {"Windows-1252 text is read as such", "[00:01.00]Gr\xFC\xDF" "e sch\xF6n und \xFC" "ber\n", false,
          u"Gr\u00FC\u00DFe sch\u00F6n und \u00FCber\r\n", {1000}},
     };
@@ -152,6 +154,28 @@ TEST(LrcImport, TapsAsPressesAtTheSameTimesWould) {
         TapAtTimes(tapped, text, 0, words ? kModeWords : kModeLines, presses);
         EXPECT_EQ(Events(imported), Events(tapped)) << words;
         EXPECT_TRUE(imported.songChanged);
+    }
+}
+
+// Times past what the player's clock counts (2^31 ms and beyond) are past the song's end, and
+// named so; they never wrap round to the start.
+TEST(LrcImport, TimesFarPastTheSongsEndAreNamedAsSuch) {
+    for (const bool words : {false, true}) {
+        Song song = Melody();
+        const LrcTiming timing =
+            ReadLrcTiming("[00:00.50]first line\n[35791:23.65]late line\n[36000:00.00]far future line\n", words);
+        EXPECT_EQ(timing.pressesMs.back(), words ? int64_t{2160000600} : int64_t{2160000000}) << "kept in 64 bits";
+        const std::vector<TapOutcome> outcomes = ImportLrc(song, timing, words);
+        EXPECT_EQ(outcomes.size(), 1u) << words;
+        std::string lyrics;
+        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
+            if (song[i].status == kLyricEvent) lyrics += song[i].text.str() + "|";
+        }
+        // In Words mode "line" shares out the time up to the next line: it falls past the end too.
+        EXPECT_EQ(lyrics, words ? "first |" : "first |line |\r|") << words;
+        EXPECT_EQ(LrcPastEndMessage(timing, outcomes.size(), words),
+                  words ? "The song ends before the LRC file does: the last 6 syllables (from 17895:42.08) were not put in."
+                        : "The song ends before the LRC file does: the last 2 lines (from 35791:23.65) were not put in.");
     }
 }
 

@@ -96,6 +96,10 @@ TEST_F(TextFile, IsReadInItsOwnEncoding) {
         {"8-bit text in the song's known code page", "caf\xE9", "Windows-1252", true, u"caf\u00e9\r\n", "Windows-1252"},
         {"8-bit text for a UTF-8 song is read as it looks", "caf\xE9 cr\xE8me br\xFBl\xE9" "e", "UTF-8", true,
          u"caf\u00e9 cr\u00e8me br\u00fbl\u00e9e\r\n", DetectTextEncoding("caf\xE9 cr\xE8me br\xFBl\xE9" "e")},
+        {"UTF-16, low byte first", std::string("\xFF\xFE" "c\0\xE9\0\r\0\n\0\x5C\x68\x3D\xD8\x00\xDE", 16), "Windows-1252",
+         true, u"c\u00e9\r\n\u685C\U0001F600\r\n", "UTF-8"},
+        {"UTF-16, high byte first", std::string("\xFE\xFF\0c\0\xE9\xD8\x3D", 8), "Shift-JIS", true,
+         u"c\u00e9\uFFFD\r\n", "UTF-8"},
     };
     for (const Case& k : cases) {
         Write(Path("in.txt"), k.bytes);
