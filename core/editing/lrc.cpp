@@ -285,7 +285,7 @@ bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view enc
     return true;
 }
 
-std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words) {
+std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words, const Progress& progress) {
     // The presses the player's millisecond clock can reach; it counts in 32 bits and wraps round.
     std::vector<uint32_t> reachable;
     reachable.reserve(timing.pressesMs.size());
@@ -293,7 +293,7 @@ std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool word
         if (ms > std::numeric_limits<int32_t>::max()) break;
         reachable.push_back(static_cast<uint32_t>(ms));
     }
-    return TapAtTimes(song, timing.editorText, 0, words ? kModeWords : kModeLines, reachable);
+    return TapAtTimes(song, timing.editorText, 0, words ? kModeWords : kModeLines, reachable, progress);
 }
 
 std::string LrcPastEndMessage(const LrcTiming& timing, size_t pressed, bool words) {

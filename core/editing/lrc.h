@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/progress.h"
 #include "core/lyrics/tapping.h"
 
 namespace corvane {
@@ -40,7 +41,7 @@ bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view enc
 // Puts the LRC's text into the song at its times, as presses of the tap key at those times
 // would while the song plays (Words mode with `words`, else Lines mode). A time the player's
 // clock cannot reach (2^31 ms, some 24 days, and later) lies past the song's end.
-std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words);
+std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words, const Progress& progress = {});
 
 // Tells that the song ends before the LRC does: the lines (syllables) after the first `pressed`
 // presses were not put in.

@@ -1,5 +1,6 @@
 #include "core/playback/timed_tapping.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/common/collecting_prompts.h"
@@ -53,7 +54,7 @@ private:
 }  // namespace
 
 std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, int displayMode,
-                                   const std::vector<uint32_t>& pressesMs) {
+                                   const std::vector<uint32_t>& pressesMs, const Progress& progress) {
     NoDevices devices;
     CollectingPrompts prompts(true);
     MidiOut out(devices, prompts);
@@ -65,10 +66,17 @@ std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText,
     LyricEntryCounters counters;
     std::vector<TapOutcome> outcomes;
     Player* playing = nullptr;
+    bool calledOff = false;
+    // Told every so many presses: often enough for a progress bar, rarely enough to cost nothing.
+    const size_t reportEvery = std::max<size_t>(1, pressesMs.size() / 200);
     PressingClock clock(pressesMs, [&] {
-        if (!playing->IsPlaying() || playing->PlayCursor() <= 0) return;
+        if (calledOff || !playing->IsPlaying() || playing->PlayCursor() <= 0) return;
         outcomes.push_back(Tap(song, editor, counters, displayMode, playing->PlayCursor(), playing->SongPosition(),
                                 playing->Take()));
+        if (progress && outcomes.size() % reportEvery == 0 &&
+            !progress(static_cast<double>(outcomes.size()) / static_cast<double>(pressesMs.size()))) {
+            calledOff = true;
+        }
     });
     Player player(song, page, out, mixer, clock, patches);
     playing = &player;
@@ -78,7 +86,7 @@ std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText,
     };
     // Stops once the last press is made; the player sees it when it next wakes.
     player.hooks.yield = [&] {
-        if (clock.Done()) player.StopPlaying();
+        if (clock.Done() || calledOff) player.StopPlaying();
     };
     // The whole playback is one undo step, as a take tapped by hand is.
     EditStep step(song, "recording");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/progress.h"
 #include "core/lyrics/tapping.h"
 
 namespace corvane {
@@ -16,8 +17,9 @@ class Song;
 // the caret before `caret` characters; the tap key is pressed at each time (milliseconds
 // from the start, ascending) and playing stops after the last press. Presses after the end
 // of the song do nothing, as they would while nothing plays. The presses make one undo step,
-// "recording", as one playback tapped by hand does. Returns what each press did.
+// "recording", as one playback tapped by hand does. Returns what each press did. `progress`
+// hears the share of the presses made now and then; answering false stops at once.
 std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, int displayMode,
-                                   const std::vector<uint32_t>& pressesMs);
+                                   const std::vector<uint32_t>& pressesMs, const Progress& progress = {});
 
 }  // namespace corvane

@@ -237,6 +237,14 @@ bool Song::Undo() {
     return undone;
 }
 
+bool Song::TakeBackLastStep() {
+    EndOpenSteps();
+    const bool undone = history_.Undo(*this);
+    if (undone) history_.ClearRedo();
+    ShowUndoCaptions();
+    return undone;
+}
+
 bool Song::Redo() {
     EndOpenSteps();
     const bool redone = history_.Redo(*this);

@@ -175,6 +175,8 @@ public:
     // Edit > Undo and Edit > Redo: false when there is nothing to take back or bring again.
     bool Undo();
     bool Redo();
+    // Takes back the last step as if it had never been made: an edit called off half-way.
+    bool TakeBackLastStep();
     void ClearUndoHistory();
     // Every record of status `from` becomes `to`: in the song, in the free records and in the
     // kept undo steps alike, so that the steps still describe the pool (the text type setting).

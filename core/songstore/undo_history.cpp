@@ -268,6 +268,11 @@ bool UndoHistory::Redo(Song& song) {
     return true;
 }
 
+void UndoHistory::ClearRedo() {
+    for (const UndoStep& dropped : redo_) bytes_ -= dropped.bytes;
+    redo_.clear();
+}
+
 void UndoHistory::Clear() {
     // The memory goes back too, not only the steps: a new song starts from nothing.
     std::deque<UndoStep>().swap(undo_);

@@ -78,6 +78,8 @@ public:
     bool Redo(Song& song);
 
     void Clear();
+    // Forgets the steps that could be redone.
+    void ClearRedo();
     // Every status `from` in the kept images becomes `to`, and the lyric event type with it: the
     // pool's records were recoded in place, and the steps must describe the pool as it is.
     void RecodeStatus(int16_t from, int16_t to);

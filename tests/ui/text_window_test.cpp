@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QProgressDialog>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/lyrics/chords.h"
+#include "core/songstore/midi_file_writer.h"
 #include "core/songstore/song.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
@@ -396,6 +399,45 @@ TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
     Entry("mnuFilImportLrc")->trigger();
     EXPECT_EQ(prompts_.messages,
               std::vector<std::string>{"The song ends before the LRC file does: the last syllable (at 00:30.00) was not put in."});
+}
+
+// A long import shows its progress; Cancel leaves the song, its Undo entry and the editor as
+// they were.
+TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
+    Song& song = app_.song;
+    song.ClearList(SONG_LIST);
+    song.header().division = 96;  // 0.5 s a beat at 120
+    song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0x90, 60, 100, {}, 0);
+    song.InsertEvent(SONG_LIST, song.FindInsertPosition(96000, SONG_LIST), 96000, 0x80, 60, 0, {}, 0);
+    song.songChanged = false;
+    const std::vector<uint8_t> before = BuildSongFile(song);
+    {
+        std::ofstream lrc(Path("many.lrc"), std::ios::binary);
+        for (int line = 0; line < 2000; ++line) lrc << "[00:" << line / 100 << line / 10 % 10 << "." << line % 10 << "0]la\n";
+    }
+    seq()->txtLyrics->setPlainText("typed");
+    window_->editorTextChanged = false;
+    window_->progressDelayMs = 0;
+    int shown = -1;
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [this, timer, &shown] {
+        auto* dialog = window_->findChild<QProgressDialog*>("progressDialog");
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        shown = dialog->value();
+        timer->stop();
+        timer->deleteLater();
+        dialog->cancel();
+    });
+    timer->start();
+    ChooseInFileDialog(Path("many.lrc"));
+    Entry("mnuFilImportLrc")->trigger();
+    EXPECT_GE(shown, 0) << "the progress was shown";
+    EXPECT_EQ(BuildSongFile(song), before);
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo");
+    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo") << "nothing half-done to bring back";
+    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "typed");
+    EXPECT_TRUE(prompts_.messages.empty());
 }
 
 }  // namespace

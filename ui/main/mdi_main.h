@@ -18,6 +18,8 @@
 namespace corvane {
 
 struct AppParts;
+struct LrcTiming;
+struct TapOutcome;
 class Prompts;
 class frmLoad;
 class frmMixer;
@@ -220,6 +222,9 @@ public:
     enum class LoadOutcome { Loaded, Failed, Cancelled };
     // Reads the song file at `path` in place of the song; a cancelled load keeps the song.
     LoadOutcome ReadSongShowingProgress(const std::string& path);
+    // Taps an LRC file's lyrics onto the song at its times with a progress bar and Cancel;
+    // false when cancelled (the caller takes back what was put in).
+    bool ImportLrcShowingProgress(const LrcTiming& timing, bool words, std::vector<TapOutcome>& outcomes);
     void mnuTextType5_Click();
     void mnuTexttype1_Click();
     void mnuLinefeed13_Click();

@@ -5,6 +5,7 @@
 
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
+#include "core/editing/lrc.h"
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/song.h"
 #include "devices/song_renderer.h"
@@ -115,6 +116,12 @@ mdiMain::LoadOutcome mdiMain::ReadSongShowingProgress(const std::string& path) {
     TakeReadSong(song_, incoming);
     if (song_.hooks.layoutPage) song_.hooks.layoutPage();
     return LoadOutcome::Loaded;
+}
+
+bool mdiMain::ImportLrcShowingProgress(const LrcTiming& timing, bool words, std::vector<TapOutcome>& outcomes) {
+    ProgressWindow window(this, "Importing the LRC timing ...", progressDelayMs);
+    outcomes = ImportLrc(song_, timing, words, window.progress());
+    return !window.cancelled();
 }
 
 void mdiMain::mnuFilExportAudio_Click() {

@@ -227,20 +227,36 @@ void mdiMain::mnuFilImportLrc_Click() {
     if (IsPlaying()) StopPlaying();
     // The LRC's text takes the editor's place: typed lyrics are offered for saving first.
     if (!OfferToSaveEditorText()) return;
+    const std::string encodingBefore = song_.textEncoding;
     if (!song_.TextEncodingChosen() && AdoptEncodingFor(song_, timing.editorText)) ShowTextEncoding();
+    const std::u16string textBefore = sequencer_->EditorText();
+    const bool changedBefore = editorTextChanged;
     sequencer_->SetEditorText(timing.editorText);
     // The imported text is in the song now, as tapped lyrics are.
     editorTextChanged = false;
     std::string refused;
     size_t pressed = 0;
+    std::vector<TapOutcome> outcomes;
+    bool finished = false;
     {
         // One step for the whole import: one Undo takes every tapped syllable back.
         EditStep step(song_, "LRC import");
-        const std::vector<TapOutcome> outcomes = ImportLrc(song_, timing, words);
-        pressed = outcomes.size();
-        for (const TapOutcome& outcome : outcomes) {
-            if (!outcome.refused.empty() && refused.empty()) refused = DescribeCharacter(outcome.unencodable);
-        }
+        finished = ImportLrcShowingProgress(timing, words, outcomes);
+    }
+    if (!finished) {
+        // Cancel leaves the song, its encoding and the editor as they were.
+        song_.TakeBackLastStep();
+        song_.textEncoding = encodingBefore;
+        ShowTextEncoding();
+        sequencer_->SetEditorText(textBefore);
+        editorTextChanged = changedBefore;
+        ShowUndoEntry();
+        ShowChanged();
+        return;
+    }
+    pressed = outcomes.size();
+    for (const TapOutcome& outcome : outcomes) {
+        if (!outcome.refused.empty() && refused.empty()) refused = DescribeCharacter(outcome.unencodable);
     }
     ShowUndoEntry();
     ShowChanged();
