@@ -5,6 +5,7 @@
 
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
+#include "core/config/recovery.h"
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/song.h"
 #include "devices/song_renderer.h"
@@ -113,6 +114,29 @@ mdiMain::LoadOutcome mdiMain::ReadSongShowingProgress(const std::string& path) {
     song_.NewSong();
     if (!read) return LoadOutcome::Failed;
     TakeReadSong(song_, incoming);
+    if (song_.hooks.layoutPage) song_.hooks.layoutPage();
+    return LoadOutcome::Loaded;
+}
+
+mdiMain::LoadOutcome mdiMain::ReadRecoveryShowingProgress(const RecoveryEntry& entry, std::string& problem,
+                                                          std::string& editorText) {
+    // Read beside the song, as a song file is, so that a failure or Cancel leaves the song open.
+    Song incoming;
+    incoming.lyricEventType = song_.lyricEventType;
+    incoming.runningStatus = song_.runningStatus;
+    incoming.chosenTextEncodings = song_.chosenTextEncodings;
+    bool read = false;
+    {
+        const std::string name = entry.songPath.empty() ? "an unnamed song" : FileTitle(entry.songPath);
+        ProgressWindow window(this, QString::fromStdString("Recovering " + name + " ..."), progressDelayMs);
+        read = ReadRecoveryCopy(incoming, entry, problem, &editorText, window.progress());
+        if (window.cancelled()) return LoadOutcome::Cancelled;
+    }
+    if (!read) return LoadOutcome::Failed;
+    const bool changed = incoming.songChanged;
+    song_.NewSong();
+    TakeReadSong(song_, incoming);
+    song_.songChanged = changed;
     if (song_.hooks.layoutPage) song_.hooks.layoutPage();
     return LoadOutcome::Loaded;
 }
