@@ -496,5 +496,22 @@ TEST_F(RecoveryWindowTest, ACopyIsOfferedUnreadAndReadWithProgressThatCanBeCance
     app.song.songChanged = false;
 }
 
+TEST_F(RecoveryWindowTest, AFolderOfAnotherUserIsRefusedWithAMessage) {
+    CrashWithACopyOfOne();
+    // Only the system's administrator can give a folder away; elsewhere there is nothing to try.
+    if (::chown(folder_.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give the folder to another user";
+    ProgramRun run(root_, {true});
+    EXPECT_TRUE(run.prompts.questions.empty()) << "nothing in it is offered";
+    EXPECT_EQ(run.prompts.messages,
+              std::vector<std::string>{"The folder " + folder_ +
+                                       " belongs to another user; unsaved changes are not copied for recovery."});
+    Load(run, "two.kar");
+    run.Change();
+    run.After(0);
+    run.After(AutosaveSchedule::kIntervalMs);
+    EXPECT_FALSE(fs::exists(Copy(two_)));
+    EXPECT_EQ(run.prompts.messages.size(), 1u);
+}
+
 }  // namespace
 }  // namespace corvane
