@@ -127,6 +127,12 @@ bool CopyOutlineIsWhole(const std::string& path, uint64_t& size, std::string& er
 
 // The origin file's song path; false when the file is missing or not one of ours.
 bool ReadOrigin(const std::string& path, std::string& songPath, std::string& error) {
+    // A link planted in the folder is none of ours: nothing is read through it.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        error = path + " is a link, not a file of the recovery copy.";
+        return false;
+    }
     std::string data;
     if (!ReadRegularFile(path, kMaxOriginBytes, data, error)) return false;
     const std::string header = kOriginHeader;
@@ -160,6 +166,11 @@ bool ReadEditorFile(const std::string& path, std::string& text, bool& songChange
 
 // Whether the editor text file begins as ours does; only its first line and the next are read.
 bool EditorFileLooksOurs(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        error = path + " is a link, not a file of the recovery copy.";
+        return false;
+    }
     uint64_t size = 0;
     const FileDescriptor file = OpenRegularFile(path, size, error);
     if (!file.IsOpen()) return false;

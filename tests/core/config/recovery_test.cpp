@@ -502,6 +502,25 @@ TEST_F(RecoveryTest, ALinkPlantedInTheFolderIsReplacedAndItsFileLeftAlone) {
         RemoveRecoveryCopy(locks_, folder_, songFile_);
         EXPECT_EQ(Read(victim), "the user's notes");
     }
+
+    // Nor is anything read through a link planted beside a copy.
+    uint64_t written = 0;
+    std::string error;
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error, editorText)) << error;
+    const fs::path decoy = root_ / "music" / "decoy";
+    WriteFile(decoy, "Corvane recovery copy of\n/home/ann/other.kar");
+    for (const std::string& planted : {paths[1], paths[2]}) {
+        SCOPED_TRACE(planted);
+        const fs::path kept = planted + ".kept";
+        fs::rename(planted, kept);
+        fs::create_symlink(decoy, planted);
+        const std::vector<RecoveryEntry> found = ScanRecoveryFolder(locks_, folder_);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(found[0].damaged);
+        EXPECT_EQ(found[0].problem, planted + " is a link, not a file of the recovery copy.");
+        fs::remove(planted);
+        fs::rename(kept, planted);
+    }
 }
 
 TEST_F(RecoveryTest, TheFolderIsMadeForTheUserAloneAndAFileInItsPlaceIsRefused) {
