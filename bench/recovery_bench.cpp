@@ -1,6 +1,7 @@
 // Times the autosave copy and the start's look at the recovery folder, for a karaoke song of
-// about 60 KB and for a song of a million events: writing the copy (built, written and flushed)
-// and scanning the folder (the copy read in full to see it is sound).
+// about 60 KB and for a song of a million events: writing the copy (built, written and flushed),
+// scanning the folder before the question (the origin file and the copy's outline only), and
+// reading the copy once the user has said Yes.
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,15 +25,22 @@ void TimeSong(const char* name, const bench::Bytes& file, const std::string& fol
     song.MidiFile = std::string("/music/") + name;
     song.MarkSongChanged();
     std::string error;
+    RecoveryLocks locks;
     const double write = bench::MedianMs(runs, [&] {
         uint64_t written = 0;  // a fresh fingerprint, so that every run writes
-        if (!WriteRecoveryCopy(folder, song, written, error)) std::exit(1);
+        if (!WriteRecoveryCopy(locks, folder, song, written, error)) std::exit(1);
     });
     const double scan = bench::MedianMs(runs, [&] {
-        if (ScanRecoveryFolder(folder).size() != 1) std::exit(1);
+        if (ScanRecoveryFolder(locks, folder).size() != 1) std::exit(1);
     });
-    std::printf("%-28s %8zu bytes  write copy median %8.2f ms  scan median %8.2f ms\n", name, file.size(), write, scan);
-    RemoveRecoveryCopy(folder, song.MidiFile);
+    const RecoveryEntry entry = ScanRecoveryFolder(locks, folder).at(0);
+    const double read = bench::MedianMs(runs, [&] {
+        Song recovered;
+        if (!ReadRecoveryCopy(recovered, entry, error)) std::exit(1);
+    });
+    std::printf("%-28s %8zu bytes  write copy median %8.2f ms  scan median %8.2f ms  read after Yes median %8.2f ms\n",
+                name, file.size(), write, scan, read);
+    RemoveRecoveryCopy(locks, folder, song.MidiFile);
 }
 
 }  // namespace

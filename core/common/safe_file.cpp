@@ -91,13 +91,15 @@ std::string SafeFileWriter::ErrorText() const {
     return error_ == 0 ? action_ : action_ + ": " + std::strerror(error_);
 }
 
-bool SafeFileWriter::Begin(const std::string& path) {
+bool SafeFileWriter::Begin(const std::string& path, Link linkAtPath) {
     Abandon();
     stage_ = Stage::None;
     path_ = path;
     target_ = path;
     struct stat link {};
-    const bool exists = ::lstat(path.c_str(), &link) == 0;
+    bool exists = ::lstat(path.c_str(), &link) == 0;
+    // A link that is replaced is no file whose owner and permissions the new one keeps.
+    if (exists && S_ISLNK(link.st_mode) && linkAtPath == Link::Replace) exists = false;
     if (exists && S_ISLNK(link.st_mode)) {
         std::error_code ec;
         const auto resolved = std::filesystem::canonical(path, ec);
@@ -208,9 +210,10 @@ void SafeFileWriter::Abandon() {
     }
 }
 
-bool ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string& error) {
+bool ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string& error,
+                         SafeFileWriter::Link link) {
     SafeFileWriter file;
-    if (file.Begin(path) && file.Write(data, size) && file.Commit()) return true;
+    if (file.Begin(path, link) && file.Write(data, size) && file.Commit()) return true;
     error = file.ErrorText();
     return false;
 }

@@ -17,6 +17,9 @@ class SafeFileWriter {
 public:
     // Where a failure happened, for callers that number their steps.
     enum class Stage { None, Refused, Create, Write, Flush, Replace };
+    // What a symbolic link at the path stands for: the user's own link to their song is
+    // followed; the program's private files replace a link planted at their name by a file.
+    enum class Link { Follow, Replace };
 
     SafeFileWriter() = default;
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -24,7 +27,7 @@ public:
     ~SafeFileWriter();  // abandons an unfinished replacement
 
     // Starts replacing `path`. False when no temporary file could be made beside it.
-    bool Begin(const std::string& path);
+    bool Begin(const std::string& path, Link link = Link::Follow);
     // Appends bytes to the new file.
     bool Write(const void* data, size_t size);
     // Writes bytes at an offset of the new file, leaving the append position alone.
@@ -55,6 +58,7 @@ private:
 };
 
 // Replaces `path` with `size` bytes in one go; on failure `error` says why.
-bool ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string& error);
+bool ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string& error,
+                         SafeFileWriter::Link link = SafeFileWriter::Link::Follow);
 
 }  // namespace corvane

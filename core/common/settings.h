@@ -35,6 +35,7 @@ struct Settings {
     // Files of their own beside the configuration file: File > "Recent files" (newest first)
     // and the main window's size and place as the window system saved them.
     std::vector<std::string> recentFiles;
+    std::vector<std::string> recentFilesRead;  // the list as read at the start, to merge with at the exit
     std::string windowGeometry;
 
     // Fields of the configuration file that are kept as they were read.

@@ -21,6 +21,32 @@ void RemoveRecentFile(std::vector<std::string>& list, const std::string& path) {
     list.erase(std::remove(list.begin(), list.end(), path), list.end());
 }
 
+std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& ours, const std::vector<std::string>& read,
+                                          const std::vector<std::string>& onDisk) {
+    auto has = [](const std::vector<std::string>& list, const std::string& path) {
+        return std::find(list.begin(), list.end(), path) != list.end();
+    };
+    // Every path opened or saved goes to the front, so this program's own use is the front of its
+    // list; the rest is what it read, in the order it was read. Walking from the back, the paths
+    // that keep that order are the ones it merely kept.
+    size_t used = ours.size();
+    size_t inRead = read.size();
+    while (used > 0) {
+        size_t at = inRead;
+        while (at > 0 && read[at - 1] != ours[used - 1]) --at;
+        if (at == 0) break;
+        inRead = at - 1;
+        --used;
+    }
+    std::vector<std::string> merged(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(used));
+    for (const std::string& path : onDisk) {
+        const bool takenOff = has(read, path) && !has(ours, path);
+        if (!takenOff && !has(merged, path)) merged.push_back(path);
+    }
+    if (merged.size() > kRecentFilesKept) merged.resize(kRecentFilesKept);
+    return merged;
+}
+
 std::string RecentFilesText(const std::vector<std::string>& list) {
     std::string text;
     for (const std::string& path : list) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -103,6 +105,17 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
 
     std::string Copy(const std::string& song) const { return RecoveryCopyPath(folder_, song); }
+    // The copies the next program is offered, as it sees them once this one has ended.
+    std::vector<RecoveryEntry> Scan() const {
+        RecoveryLocks next;
+        return ScanRecoveryFolder(next, folder_);
+    }
+    // The copies in the folder, whoever holds them.
+    size_t CopiesInFolder() const {
+        size_t n = 0;
+        for (const auto& file : fs::directory_iterator(folder_)) n += file.path().extension() == ".mid";
+        return n;
+    }
     // The song a copy holds, as a save would write it.
     static std::vector<uint8_t> SongIn(const std::string& copy) {
         Song song;
@@ -264,19 +277,21 @@ TEST_F(RecoveryWindowTest, NonstopPlayCopiesAChangedSongBeforeTheNextOneIsReadOv
     run.clock.onSleep = nullptr;
     EXPECT_EQ(run.app.song.MidiFile, two_);
     EXPECT_TRUE(copiedBeforeTwo);
-    const std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].songPath, one_);
+    EXPECT_TRUE(Scan().empty()) << "not offered to another program while this one runs";
 
     // Leaving the second song, unchanged, leaves the first one's copy for the next start.
     run.window->close();
     EXPECT_TRUE(fs::exists(Copy(one_)));
+    run.window.reset();
+    const std::vector<RecoveryEntry> found = Scan();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].songPath, one_);
 }
 
 TEST_F(RecoveryWindowTest, AfterACrashTheCopyIsOfferedAndYesBringsTheChangesBackUnderTheSongsName) {
     CrashWithACopyOfOne();
     const std::string saved = Read(one_);
-    const std::vector<RecoveryEntry> copies = ScanRecoveryFolder(folder_);
+    const std::vector<RecoveryEntry> copies = Scan();
     ASSERT_EQ(copies.size(), 1u);
 
     ProgramRun run(root_, {true});
@@ -324,7 +339,7 @@ TEST_F(RecoveryWindowTest, TypedLyricsAreCopiedWithTheSongAndComeBackIntoTheEdit
     run.window->mnuFilNew_Click();
     EXPECT_EQ(run.prompts.questions, std::vector<std::string>{"The lyrics in the editor have been changed, save them?"});
     EXPECT_TRUE(run.window->sequencer()->txtLyrics->toPlainText().isEmpty());
-    EXPECT_TRUE(ScanRecoveryFolder(folder_).empty());
+    EXPECT_EQ(CopiesInFolder(), 0u);
 }
 
 TEST_F(RecoveryWindowTest, NoDeletesTheCopyAndKeepsTheSongAsItWasSaved) {
@@ -378,6 +393,124 @@ TEST_F(RecoveryWindowTest, ADamagedCopyIsKeptAsideAndReported) {
     ProgramRun again(root_);
     EXPECT_TRUE(again.prompts.messages.empty()) << "reported once";
     EXPECT_TRUE(fs::exists(Copy(one_) + ".damaged"));
+}
+
+TEST_F(RecoveryWindowTest, TwoProgramsOnOneHomeFolderKeepEachOthersWork) {
+    CrashWithACopyOfOne();
+    auto a = std::make_unique<ProgramRun>(root_, std::deque<bool>{true});
+    ASSERT_EQ(a->prompts.questions.size(), 1u);
+    ASSERT_TRUE(a->app.song.songChanged) << "A recovered the copy";
+
+    // B is not offered A's copy, so cannot delete it; its unnamed song gets a copy of its own.
+    ProgramRun b(root_, {false});
+    EXPECT_TRUE(b.prompts.questions.empty());
+    EXPECT_TRUE(fs::exists(Copy(one_)));
+    for (ProgramRun* run : {a.get(), &b}) {
+        run->window->mnuFilNew_Click();
+        run->prompts.saveAnswers.clear();
+        Load(*run, "two.kar");
+        run->Change();
+        run->app.song.MidiFile.clear();  // an unnamed song in each
+        run->After(0);
+        run->After(AutosaveSchedule::kIntervalMs);
+    }
+    EXPECT_EQ(CopiesInFolder(), 2u) << "the unnamed songs do not share a copy";
+    // B leaves its song; A's copy stays.
+    b.prompts.saveAnswers = {Prompts::SaveAnswer::Discard};
+    b.window->mnuFilNew_Click();
+    EXPECT_EQ(CopiesInFolder(), 1u);
+
+    a.reset();  // A crashes: its unnamed song comes back at the next start
+    ProgramRun next(root_, {true});
+    ASSERT_EQ(next.prompts.questions.size(), 1u);
+    EXPECT_EQ(next.prompts.questions[0].rfind("Recover the unsaved changes to an unnamed song from ", 0), 0u);
+}
+
+TEST_F(RecoveryWindowTest, TwoWindowsClosingKeepBothRecentFilesAndWriteNoLinkedFile) {
+    const fs::path program = root_ / "program";
+    const fs::path notes = root_ / "music" / "notes.txt";
+    std::ofstream(notes) << "the user's notes";
+    {
+        ProgramRun a(root_), b(root_);
+        Load(a, "one.kar");
+        Load(b, "two.kar");
+        // Links planted at the program's own files.
+        for (const char* name : {kConfigurationFile, kRecentFilesFile, kWindowGeometryFile}) {
+            fs::remove(program / name);
+            fs::create_symlink(notes, program / name);
+        }
+        b.window->close();
+        a.window->close();
+    }
+    EXPECT_EQ(Read(notes), "the user's notes");
+    for (const char* name : {kConfigurationFile, kRecentFilesFile, kWindowGeometryFile}) {
+        EXPECT_FALSE(fs::is_symlink(program / name)) << name;
+    }
+    EXPECT_EQ(Read(program / kRecentFilesFile), one_ + "\n" + two_ + "\n") << "the window closed last does not drop the other's";
+}
+
+TEST_F(RecoveryWindowTest, ACopyIsOfferedUnreadAndReadWithProgressThatCanBeCancelled) {
+    CrashWithACopyOfOne();
+    // Damage only a whole reading finds: asked first, then kept aside after Yes.
+    std::string bytes = Read(Copy(one_));
+    bytes.replace(22, 4, std::string("\x00\xFF\x01\x7F", 4));
+    std::ofstream(Copy(one_), std::ios::binary | std::ios::trunc) << bytes;
+    {
+        ProgramRun run(root_, {true});
+        EXPECT_EQ(run.prompts.questions.size(), 1u) << "offered before it is read";
+        ASSERT_EQ(run.prompts.messages.size(), 1u);
+        EXPECT_EQ(run.prompts.messages[0].rfind("A recovery copy could not be read and is kept as " + Copy(one_) + ".damaged. ", 0), 0u)
+            << run.prompts.messages[0];
+        EXPECT_FALSE(run.app.song.songChanged);
+    }
+
+    // A sound copy read after Yes shows its progress, and Cancel keeps the song and the copy.
+    fs::remove_all(folder_);
+    CrashWithACopyOfOne();
+    test::ScriptedPrompts prompts;
+    RecordingDeviceLayer devices;
+    test::FakeClock clock;
+    AppParts app{devices, prompts, clock};
+    app.settings.programFolder = (root_ / "program").string() + "/";
+    mdiMain window(app);
+    window.recoveryFolder = folder_;
+    window.progressDelayMs = 0;
+    window.show();
+    prompts.answers = {true};
+    bool shown = false;
+    auto* timer = new QTimer(&window);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto* dialog = window.findChild<QProgressDialog*>("progressDialog");
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        shown = true;
+        timer->stop();
+        dialog->cancel();
+    });
+    timer->start();
+    window.StartUp({});
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_FALSE(app.song.songChanged);
+    EXPECT_TRUE(fs::exists(Copy(one_))) << "kept for the next start";
+    app.song.songChanged = false;
+}
+
+TEST_F(RecoveryWindowTest, AFolderOfAnotherUserIsRefusedWithAMessage) {
+    CrashWithACopyOfOne();
+    // Only the system's administrator can give a folder away; elsewhere there is nothing to try.
+    if (::chown(folder_.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give the folder to another user";
+    ProgramRun run(root_, {true});
+    EXPECT_TRUE(run.prompts.questions.empty()) << "nothing in it is offered";
+    EXPECT_EQ(run.prompts.messages,
+              std::vector<std::string>{"The folder " + folder_ +
+                                       " belongs to another user; unsaved changes are not copied for recovery."});
+    Load(run, "two.kar");
+    run.Change();
+    run.After(0);
+    run.After(AutosaveSchedule::kIntervalMs);
+    EXPECT_FALSE(fs::exists(Copy(two_)));
+    EXPECT_EQ(run.prompts.messages.size(), 1u);
 }
 
 }  // namespace

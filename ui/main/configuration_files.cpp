@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include "core/common/file_reading.h"
 #include "core/common/safe_file.h"
@@ -14,6 +15,8 @@
 namespace corvane {
 
 namespace {
+
+constexpr uint64_t kMaxSideFileBytes = 64 * 1024;
 
 // A file of the program's own resources.
 std::string ResourceText(const QString& name) {
@@ -76,7 +79,6 @@ std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& fir
 
     // Conveniences: when they cannot be read the list starts empty and the window where it
     // opens, and the user is told why (a missing file is no news).
-    constexpr uint64_t kMaxSideFileBytes = 64 * 1024;
     auto readSide = [&told](const std::string& file, const char* otherwise, std::string& text) {
         const QFileInfo info(QString::fromStdString(file));
         if (!info.exists() && !info.isSymLink()) return false;
@@ -88,6 +90,7 @@ std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& fir
     std::string side;
     if (readSide(app.settings.programFolder + kRecentFilesFile, "The list of recent files starts empty.", side)) {
         app.settings.recentFiles = ParseRecentFiles(side);
+        app.settings.recentFilesRead = app.settings.recentFiles;
     }
     if (readSide(app.settings.programFolder + kWindowGeometryFile, "The window opens at its usual place.", side)) {
         app.settings.windowGeometry = side;
@@ -100,12 +103,25 @@ bool SaveConfiguration(const AppParts& app, std::string& error) {
     // whatever the current folder happens to be).
     if (app.settings.programFolder.empty()) return true;
     const std::string& folder = app.settings.programFolder;
+    // The program's own files: a link planted at one of their names is replaced, not written through.
+    constexpr auto kOwn = SafeFileWriter::Link::Replace;
     const std::string bytes = WriteConfiguration(CurrentConfiguration(app.settings, app.page, app.song, app.midiOut));
-    if (!ReplaceFileContents(folder + kConfigurationFile, bytes.data(), bytes.size(), error)) return false;
-    const std::string recent = RecentFilesText(app.settings.recentFiles);
-    if (!ReplaceFileContents(folder + kRecentFilesFile, recent.data(), recent.size(), error)) return false;
+    if (!ReplaceFileContents(folder + kConfigurationFile, bytes.data(), bytes.size(), error, kOwn)) return false;
+    // Another window on the same folder may have written its recent files since this one started:
+    // both lists' news are kept.
+    std::string onDisk, ignored;
+    struct stat st {};
+    const std::string recentPath = folder + kRecentFilesFile;
+    if (::lstat(recentPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !ReadRegularFile(recentPath, kMaxSideFileBytes, onDisk, ignored)) {
+        onDisk.clear();
+    }
+    const std::string recent = RecentFilesText(
+        MergeRecentFiles(app.settings.recentFiles, app.settings.recentFilesRead, ParseRecentFiles(onDisk)));
+    if (!ReplaceFileContents(recentPath, recent.data(), recent.size(), error, kOwn)) return false;
     const std::string& geometry = app.settings.windowGeometry;
-    return geometry.empty() || ReplaceFileContents(folder + kWindowGeometryFile, geometry.data(), geometry.size(), error);
+    return geometry.empty() ||
+           ReplaceFileContents(folder + kWindowGeometryFile, geometry.data(), geometry.size(), error, kOwn);
 }
 
 }  // namespace corvane

@@ -168,6 +168,7 @@ private:
     std::string recoveryFor_;            // the song name that copy was written under
     uint64_t recoveryWritten_ = 0;       // the fingerprint of that copy
     bool autosaveFailureShown_ = false;  // a failed copy is told once until one succeeds
+    RecoveryLocks recoveryLocks_;        // the copies this window keeps, locked while it runs
 
 public:
     // The text encoding of the song's lyrics.
@@ -225,6 +226,9 @@ public:
     // Taps an LRC file's lyrics onto the song at its times with a progress bar and Cancel;
     // false when cancelled (the caller takes back what was put in).
     bool ImportLrcShowingProgress(const LrcTiming& timing, bool words, std::vector<TapOutcome>& outcomes);
+    // Reads a recovery copy the user asked for in place of the song, with its editor text into
+    // `editorText`; a failure says why in `problem`, and a failed or cancelled read keeps the song.
+    LoadOutcome ReadRecoveryShowingProgress(const RecoveryEntry& entry, std::string& problem, std::string& editorText);
     void mnuTextType5_Click();
     void mnuTexttype1_Click();
     void mnuLinefeed13_Click();

@@ -1,10 +1,12 @@
-// Long work with a progress bar and Cancel: loading a big song file and File > "Export audio (WAV)...".
+// Long work with a progress bar and Cancel: loading a big song file or a recovery copy, File >
+// "Import LRC timing..." and File > "Export audio (WAV)...".
 #include <QProgressDialog>
 #include <stdexcept>
 #include <string>
 
 #include "core/common/file_helpers.h"
 #include "core/common/prompts.h"
+#include "core/config/recovery.h"
 #include "core/editing/lrc.h"
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/song.h"
@@ -122,6 +124,29 @@ bool mdiMain::ImportLrcShowingProgress(const LrcTiming& timing, bool words, std:
     ProgressWindow window(this, "Importing the LRC timing ...", progressDelayMs);
     outcomes = ImportLrc(song_, timing, words, window.progress());
     return !window.cancelled();
+}
+
+mdiMain::LoadOutcome mdiMain::ReadRecoveryShowingProgress(const RecoveryEntry& entry, std::string& problem,
+                                                          std::string& editorText) {
+    // Read beside the song, as a song file is, so that a failure or Cancel leaves the song open.
+    Song incoming;
+    incoming.lyricEventType = song_.lyricEventType;
+    incoming.runningStatus = song_.runningStatus;
+    incoming.chosenTextEncodings = song_.chosenTextEncodings;
+    bool read = false;
+    {
+        const std::string name = entry.songPath.empty() ? "an unnamed song" : FileTitle(entry.songPath);
+        ProgressWindow window(this, QString::fromStdString("Recovering " + name + " ..."), progressDelayMs);
+        read = ReadRecoveryCopy(incoming, entry, problem, &editorText, window.progress());
+        if (window.cancelled()) return LoadOutcome::Cancelled;
+    }
+    if (!read) return LoadOutcome::Failed;
+    const bool changed = incoming.songChanged;
+    song_.NewSong();
+    TakeReadSong(song_, incoming);
+    song_.songChanged = changed;
+    if (song_.hooks.layoutPage) song_.hooks.layoutPage();
+    return LoadOutcome::Loaded;
 }
 
 void mdiMain::mnuFilExportAudio_Click() {

@@ -42,7 +42,7 @@ bool mdiMain::WriteRecovery() {
     const std::string editorText =
         editorChanged ? QString::fromStdU16String(sequencer_->EditorText()).toStdString() : std::string();
     std::string error;
-    if (!WriteRecoveryCopy(recoveryFolder, song_, recoveryWritten_, error, editorText)) {
+    if (!WriteRecoveryCopy(recoveryLocks_, recoveryFolder, song_, recoveryWritten_, error, editorText)) {
         if (!autosaveFailureShown_) {
             prompts_.Message("The unsaved changes could not be copied for recovery. " + error,
                              Prompts::Icon::Exclamation);
@@ -52,7 +52,7 @@ bool mdiMain::WriteRecovery() {
     }
     autosaveFailureShown_ = false;
     // A song that took another name leaves no copy under its old one.
-    if (recoveryHeld_ && recoveryFor_ != song_.MidiFile) RemoveRecoveryCopy(recoveryFolder, recoveryFor_);
+    if (recoveryHeld_ && recoveryFor_ != song_.MidiFile) RemoveRecoveryCopy(recoveryLocks_, recoveryFolder, recoveryFor_);
     recoveryHeld_ = true;
     recoveryFor_ = song_.MidiFile;
     return true;
@@ -62,8 +62,8 @@ void mdiMain::RemoveRecovery() {
     if (!recoveryReady_ || recoveryFolder.empty()) return;
     // Only the copy of changes being saved or given up: a copy that nonstop play left from an
     // earlier visit to this song stays for the next start.
-    if (song_.songChanged || editorTextChanged) RemoveRecoveryCopy(recoveryFolder, song_.MidiFile);
-    if (recoveryHeld_) RemoveRecoveryCopy(recoveryFolder, recoveryFor_);
+    if (song_.songChanged || editorTextChanged) RemoveRecoveryCopy(recoveryLocks_, recoveryFolder, song_.MidiFile);
+    if (recoveryHeld_) RemoveRecoveryCopy(recoveryLocks_, recoveryFolder, recoveryFor_);
     recoveryHeld_ = false;
     recoveryWritten_ = 0;
     autosave_.Reset();
@@ -80,25 +80,45 @@ void mdiMain::KeepRecoveryBeforeNextSong() {
 }
 
 void mdiMain::OfferRecovery() {
+    std::string refused;
+    if (!recoveryFolder.empty() && !RecoveryFolderIsOwn(recoveryFolder, refused)) {
+        // Someone else's folder is neither read nor written: autosave is off, and the user told.
+        prompts_.Message(refused, Prompts::Icon::Exclamation);
+        recoveryFolder.clear();
+    }
     if (recoveryFolder.empty()) {
         recoveryReady_ = true;
         return;
     }
     bool recovered = false;
+    bool cancelled = false;
     bool songRead = false;
-    for (const RecoveryEntry& entry : ScanRecoveryFolder(recoveryFolder)) {
+    for (const RecoveryEntry& entry : ScanRecoveryFolder(recoveryLocks_, recoveryFolder)) {
         std::string problem = entry.problem;
         if (!entry.damaged) {
-            // One song is open at a time; the copies of other songs wait for the next start. A copy
-            // older than its song's file stays until that song is next opened and left.
-            if (recovered || !RecoveryIsNewer(entry)) continue;
-            if (!prompts_.YesNo(RecoveryQuestion(entry))) {
-                RemoveRecoveryEntry(entry);
+            // One song is open at a time; the copies of other songs wait for the next start, as
+            // does a copy older than its song's file until that song is next opened and left.
+            if (recovered || cancelled || !RecoveryIsNewer(entry)) {
+                recoveryLocks_.Release(entry.copyPath);
                 continue;
             }
-            songRead = true;
+            if (!prompts_.YesNo(RecoveryQuestion(entry))) {
+                RemoveRecoveryEntry(recoveryLocks_, entry);
+                continue;
+            }
+            // Only now is the copy read, with a progress bar: a big one takes a while.
             std::string editorText;
-            if (ReadRecoveryCopy(song_, entry, problem, &editorText)) {
+            const LoadOutcome outcome = ReadRecoveryShowingProgress(entry, problem, editorText);
+            if (outcome == LoadOutcome::Cancelled) {
+                // Not now: the copy stays for the next start, and so do the others.
+                cancelled = true;
+                recoveryLocks_.Release(entry.copyPath);
+                continue;
+            }
+            if (outcome == LoadOutcome::Loaded) {
+                // The copy is this window's own from now on: it keeps its lock and is written
+                // over by the next autosave.
+                songRead = true;
                 recovered = true;
                 recoveryHeld_ = true;
                 recoveryFor_ = song_.MidiFile;
@@ -113,9 +133,11 @@ void mdiMain::OfferRecovery() {
         std::string keptAs;
         std::string error;
         if (KeepRecoveryAside(entry, keptAs, error)) {
+            recoveryLocks_.Release(entry.copyPath, true);
             prompts_.Message("A recovery copy could not be read and is kept as " + keptAs + ". " + problem,
                              Prompts::Icon::Exclamation);
         } else {
+            recoveryLocks_.Release(entry.copyPath);
             prompts_.Message("A recovery copy could not be read. " + problem + " " + error, Prompts::Icon::Exclamation);
         }
     }

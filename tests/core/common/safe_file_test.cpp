@@ -73,6 +73,27 @@ TEST_F(SafeFile, ThroughALinkTheLinkedFileIsReplaced) {
     EXPECT_EQ(Read(real), "new");
 }
 
+TEST_F(SafeFile, AFileOfItsOwnReplacesALinkAtItsNameAndLeavesTheLinkedFileAlone) {
+    const mode_t mask = ::umask(077);
+    std::ofstream(folder_ / "notes.txt") << "the user's notes";
+    ::chmod((folder_ / "notes.txt").c_str(), 0644);
+    fs::create_symlink(folder_ / "notes.txt", folder_ / "to-notes");
+    fs::create_symlink(folder_ / "gone", folder_ / "to-nothing");
+    fs::create_symlink(folder_ / "loop", folder_ / "loop");
+    for (const char* name : {"to-notes", "to-nothing", "loop"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = folder_ / name;
+        std::string error;
+        EXPECT_TRUE(ReplaceFileContents(path.string(), "MThd", 4, error, SafeFileWriter::Link::Replace)) << error;
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(Read(path), "MThd");
+        EXPECT_EQ(Mode(path), 0600u) << "a new file's permissions, not the linked file's";
+    }
+    EXPECT_EQ(Read(folder_ / "notes.txt"), "the user's notes");
+    EXPECT_FALSE(fs::exists(folder_ / "gone"));
+    ::umask(mask);
+}
+
 TEST_F(SafeFile, ALinkToNothingOrInALoopIsRefusedAndNamedAsSuch) {
     fs::create_symlink(folder_ / "gone.kar", folder_ / "dangling.kar");
     fs::create_symlink(folder_ / "b.kar", folder_ / "a.kar");

@@ -44,5 +44,28 @@ TEST(RecentFiles, ListFileRoundTripAndDamage) {
     for (const Case& c : cases) EXPECT_EQ(ParseRecentFiles(c.text), c.list) << c.what;
 }
 
+TEST(RecentFiles, TwoProgramsOnOneListKeepEachOthersNews) {
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        List read, ours, onDisk, merged;
+    } const cases[] = {
+        {"the other program added a song", {"/a"}, {"/b", "/a"}, {"/c", "/a"}, {"/b", "/c", "/a"}},
+        {"nothing changed here", {"/a", "/b"}, {"/a", "/b"}, {"/c", "/a", "/b"}, {"/c", "/a", "/b"}},
+        {"a song opened again here goes first", {"/a", "/b"}, {"/b", "/a"}, {"/c", "/a", "/b"}, {"/b", "/c", "/a"}},
+        {"taken off here", {"/a", "/b"}, {"/a"}, {"/c", "/a", "/b"}, {"/c", "/a"}},
+        {"taken off there", {"/a", "/b"}, {"/a", "/b"}, {"/a"}, {"/a"}},
+        {"no file now", {"/a"}, {"/b", "/a"}, {}, {"/b"}},
+        {"at most eight",
+         {},
+         {"/1", "/2", "/3", "/4", "/5"},
+         {"/6", "/7", "/8", "/9"},
+         {"/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MergeRecentFiles(c.ours, c.read, c.onDisk), c.merged) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace corvane

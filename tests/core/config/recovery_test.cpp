@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -96,6 +97,7 @@ protected:
     fs::path root_;
     std::string folder_;
     std::string songFile_;
+    RecoveryLocks locks_;  // the program under test
 };
 
 TEST_F(RecoveryTest, AnyPathGivesAPlainNameInsideTheFolder) {
@@ -135,7 +137,7 @@ TEST_F(RecoveryTest, ACopyComesBackAsTheChangedSongAndLeavesTheSongFileAlone) {
 
     uint64_t written = 0;
     std::string error;
-    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error)) << error;
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error)) << error;
     EXPECT_NE(written, 0u);
     EXPECT_TRUE(song.songChanged) << "the copy is no save";
     EXPECT_EQ(song.MidiFile, songFile_);
@@ -150,16 +152,16 @@ TEST_F(RecoveryTest, ACopyComesBackAsTheChangedSongAndLeavesTheSongFileAlone) {
     // The same song is not written again; a further change is.
     const uint64_t first = written;
     SetTime(copy, 1'000'000'100);
-    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error));
     ASSERT_EQ(::stat(copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1'000'000'100);
     song.InsertEvent(SONG_LIST, song[SONG_LIST].next, 0, kLyricEvent, 0, 0, "Ho ", 0);
-    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error));
     EXPECT_NE(written, first);
     ASSERT_EQ(::stat(copy.c_str(), &st), 0);
     EXPECT_GT(st.st_mtim.tv_sec, 1'000'000'100);
 
-    const std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+    const std::vector<RecoveryEntry> found = ScanRecoveryFolder(locks_, folder_);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_FALSE(found[0].damaged) << found[0].problem;
     EXPECT_EQ(found[0].songPath, songFile_);
@@ -173,7 +175,7 @@ TEST_F(RecoveryTest, ACopyComesBackAsTheChangedSongAndLeavesTheSongFileAlone) {
     EXPECT_TRUE(recovered.songChanged) << "so that leaving it asks to save";
     EXPECT_EQ(BuildSongFile(recovered), BuildSongFile(song));
 
-    RemoveRecoveryCopy(folder_, songFile_);
+    RemoveRecoveryCopy(locks_, folder_, songFile_);
     EXPECT_TRUE(fs::is_empty(folder_));
     EXPECT_EQ(Read(songFile_), before);
 }
@@ -195,10 +197,10 @@ TEST_F(RecoveryTest, TheEditorsTextTravelsWithTheCopyAndCopiesWithoutItStillRead
         song.songChanged = k.songChanged;
         uint64_t written = 0;
         std::string error;
-        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, k.editorText)) << error;
+        ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error, k.editorText)) << error;
         EXPECT_EQ(fs::exists(RecoveryEditorPath(folder_, songFile_)), !k.editorText.empty());
 
-        const std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+        const std::vector<RecoveryEntry> found = ScanRecoveryFolder(locks_, folder_);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_FALSE(found[0].damaged) << found[0].problem;
         Song recovered;
@@ -210,12 +212,12 @@ TEST_F(RecoveryTest, TheEditorsTextTravelsWithTheCopyAndCopiesWithoutItStillRead
 
         // A change of the editor's text alone is a new copy; an emptied editor leaves none of its text.
         const uint64_t first = written;
-        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, k.editorText + "more"));
+        ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error, k.editorText + "more"));
         EXPECT_NE(written, first);
-        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, ""));
+        ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error, ""));
         EXPECT_FALSE(fs::exists(RecoveryEditorPath(folder_, songFile_)));
-        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, "again"));
-        RemoveRecoveryCopy(folder_, songFile_);
+        ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error, "again"));
+        RemoveRecoveryCopy(locks_, folder_, songFile_);
         EXPECT_TRUE(fs::is_empty(folder_)) << "the text goes with the copy";
     }
 
@@ -225,9 +227,9 @@ TEST_F(RecoveryTest, TheEditorsTextTravelsWithTheCopyAndCopiesWithoutItStillRead
     LoadChanged(song);
     uint64_t written = 0;
     std::string error;
-    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error, "text"));
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error, "text"));
     WriteFile(RecoveryEditorPath(folder_, songFile_), "garbage");
-    std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+    std::vector<RecoveryEntry> found = ScanRecoveryFolder(locks_, folder_);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0].damaged);
     EXPECT_EQ(found[0].problem, RecoveryEditorPath(folder_, songFile_) + " does not hold the lyrics editor's text.");
@@ -235,7 +237,7 @@ TEST_F(RecoveryTest, TheEditorsTextTravelsWithTheCopyAndCopiesWithoutItStillRead
     ASSERT_TRUE(KeepRecoveryAside(found[0], keptAs, error)) << error;
     EXPECT_EQ(Read(keptAs + "-lyrics"), "garbage");
     WriteFile(RecoveryEditorPath(folder_, "/gone.kar"), "Corvane lyrics editor text\nsong changed\nx");
-    EXPECT_TRUE(ScanRecoveryFolder(folder_).empty());
+    EXPECT_TRUE(ScanRecoveryFolder(locks_, folder_).empty());
     EXPECT_FALSE(fs::exists(RecoveryEditorPath(folder_, "/gone.kar")));
 }
 
@@ -247,10 +249,10 @@ TEST_F(RecoveryTest, ThePathIsKeptByteForByteAndAnUnnamedSongHasItsOwnCopy) {
         song.MidiFile = name;
         uint64_t written = 0;
         std::string error;
-        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error)) << error;
+        ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error)) << error;
     }
     std::vector<std::string> names;
-    for (const RecoveryEntry& entry : ScanRecoveryFolder(folder_)) {
+    for (const RecoveryEntry& entry : ScanRecoveryFolder(locks_, folder_)) {
         EXPECT_FALSE(entry.damaged) << entry.problem;
         EXPECT_TRUE(RecoveryIsNewer(entry)) << "no file of its own to be older than";
         names.push_back(entry.songPath);
@@ -265,7 +267,7 @@ TEST_F(RecoveryTest, ACopyIsNewerOnlyThanASongSavedBeforeIt) {
     LoadChanged(song);
     uint64_t written = 0;
     std::string error;
-    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error));
     const std::string copy = RecoveryCopyPath(folder_, songFile_);
     SetTime(copy, 2'000'000'000);
     struct Case {
@@ -279,7 +281,7 @@ TEST_F(RecoveryTest, ACopyIsNewerOnlyThanASongSavedBeforeIt) {
         } else {
             SetTime(songFile_, c.songSaved);
         }
-        const std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+        const std::vector<RecoveryEntry> found = ScanRecoveryFolder(locks_, folder_);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(RecoveryIsNewer(found[0]), c.offered) << c.songSaved;
     }
@@ -307,7 +309,7 @@ TEST_F(RecoveryTest, ADamagedCopyIsKeptAsideAndNeverOffered) {
         fs::remove_all(folder_);
         uint64_t written = 0;
         std::string error;
-        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
+        ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error));
         const std::string copy = RecoveryCopyPath(folder_, songFile_);
         const std::string origin = RecoveryOriginPath(folder_, songFile_);
         if (c.copy) WriteFile(copy, *c.copy);
@@ -318,7 +320,7 @@ TEST_F(RecoveryTest, ADamagedCopyIsKeptAsideAndNeverOffered) {
         }
         const std::string damagedBytes = Read(copy);
 
-        std::vector<RecoveryEntry> found = ScanRecoveryFolder(folder_);
+        std::vector<RecoveryEntry> found = ScanRecoveryFolder(locks_, folder_);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_TRUE(found[0].damaged);
         EXPECT_FALSE(found[0].problem.empty());
@@ -327,12 +329,12 @@ TEST_F(RecoveryTest, ADamagedCopyIsKeptAsideAndNeverOffered) {
         EXPECT_EQ(keptAs, copy + ".damaged");
         EXPECT_EQ(Read(keptAs), damagedBytes) << "kept as it was";
         EXPECT_FALSE(fs::exists(copy));
-        EXPECT_TRUE(ScanRecoveryFolder(folder_).empty()) << "not offered again";
+        EXPECT_TRUE(ScanRecoveryFolder(locks_, folder_).empty()) << "not offered again";
 
         // A second damaged copy of the same song does not take the first one's place.
-        ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written = 0, error));
+        ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written = 0, error));
         WriteFile(copy, "still no MIDI file");
-        found = ScanRecoveryFolder(folder_);
+        found = ScanRecoveryFolder(locks_, folder_);
         ASSERT_EQ(found.size(), 1u);
         ASSERT_TRUE(KeepRecoveryAside(found[0], keptAs, error));
         EXPECT_EQ(keptAs, copy + ".damaged-2");
@@ -343,11 +345,14 @@ TEST_F(RecoveryTest, ADamagedCopyIsKeptAsideAndNeverOffered) {
 TEST_F(RecoveryTest, AnOriginFileWithoutItsCopyIsClearedAway) {
     Song song;
     LoadChanged(song);
-    uint64_t written = 0;
-    std::string error;
-    ASSERT_TRUE(WriteRecoveryCopy(folder_, song, written, error));
-    fs::remove(RecoveryCopyPath(folder_, songFile_));
-    EXPECT_TRUE(ScanRecoveryFolder(folder_).empty());
+    {
+        RecoveryLocks crashed;  // a program that ended between writing the origin and the copy
+        uint64_t written = 0;
+        std::string error;
+        ASSERT_TRUE(WriteRecoveryCopy(crashed, folder_, song, written, error));
+        fs::remove(RecoveryCopyPath(folder_, songFile_));
+    }
+    EXPECT_TRUE(ScanRecoveryFolder(locks_, folder_).empty());
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
@@ -357,10 +362,10 @@ TEST_F(RecoveryTest, AFolderThatCannotBeMadeIsToldAndNothingElseIsWritten) {
     LoadChanged(song);
     uint64_t written = 0;
     std::string error;
-    EXPECT_FALSE(WriteRecoveryCopy(folder_, song, written, error));
+    EXPECT_FALSE(WriteRecoveryCopy(locks_, folder_, song, written, error));
     EXPECT_NE(error.find(folder_), std::string::npos) << error;
     EXPECT_EQ(written, 0u);
-    EXPECT_TRUE(ScanRecoveryFolder(folder_).empty());
+    EXPECT_TRUE(ScanRecoveryFolder(locks_, folder_).empty());
 }
 
 TEST_F(RecoveryTest, TheFolderFollowsTheStateHomeOrTheHome) {
@@ -392,6 +397,179 @@ TEST_F(RecoveryTest, TheQuestionNamesTheSongAndTheTime) {
     EXPECT_EQ(RecoveryQuestion(entry), "Recover the unsaved changes to /music/song.kar from 2026-12-13 08:20?");
     entry.songPath.clear();
     EXPECT_EQ(RecoveryQuestion(entry), "Recover the unsaved changes to an unnamed song from 2026-12-13 08:20?");
+
+    // Nothing in the name hides the rest of it.
+    const std::pair<std::string, std::string> names[] = {
+        {"/music/a.kar\n/home/ann/song.kar", "/music/a.kar\\n/home/ann/song.kar"},
+        {"/x\r\t\x1B[2K\x7F.kar", "/x\\r\\t\\x1B[2K\\x7F.kar"},
+        {"/x/\xC2\x85y\xE2\x80\xAEraK.kar", "/x/\\u0085y\\u202EraK.kar"},
+        {"/m\xC3\xBCsic/\xE2\x80\x94 song.kar", "/m\xC3\xBCsic/\xE2\x80\x94 song.kar"},
+    };
+    for (const auto& [path, shown] : names) {
+        entry.songPath = path;
+        EXPECT_EQ(RecoveryQuestion(entry), "Recover the unsaved changes to " + shown + " from 2026-12-13 08:20?");
+    }
+}
+
+TEST_F(RecoveryTest, AnotherProgramsCopiesAreNeitherOfferedRemovedNorWrittenOver) {
+    Song song;
+    LoadChanged(song);
+    Song other;
+    LoadChanged(other);
+    other.InsertEvent(SONG_LIST, other[SONG_LIST].next, 0, kLyricEvent, 0, 0, "Other ", 0);
+    uint64_t written = 0, otherWritten = 0;
+    std::string error;
+    // Two programs on one folder: the first keeps running with its copies.
+    std::optional<RecoveryLocks> first(std::in_place), second(std::in_place);
+    ASSERT_TRUE(WriteRecoveryCopy(*first, folder_, song, written, error)) << error;
+    const std::string copy = RecoveryCopyPath(folder_, songFile_);
+    const std::string firstBytes = Read(copy);
+
+    // The second opens the same song and then an unnamed one, and changes both.
+    EXPECT_TRUE(ScanRecoveryFolder(*second, folder_).empty()) << "not offered while its program runs";
+    RemoveRecoveryCopy(*second, folder_, songFile_);
+    EXPECT_EQ(Read(copy), firstBytes) << "not removed by saving the same song here";
+    ASSERT_TRUE(WriteRecoveryCopy(*second, folder_, other, otherWritten, error)) << error;
+    EXPECT_EQ(Read(copy), firstBytes) << "not written over";
+    song.MidiFile.clear();
+    other.MidiFile.clear();
+    ASSERT_TRUE(WriteRecoveryCopy(*first, folder_, song, written = 0, error)) << error;
+    ASSERT_TRUE(WriteRecoveryCopy(*second, folder_, other, otherWritten = 0, error)) << error;
+
+    // Both programs end: each song's copy is there, once, with its own changes.
+    first.reset();
+    second.reset();
+    std::multiset<std::string> songs;
+    std::set<std::string> contents;
+    for (const RecoveryEntry& entry : ScanRecoveryFolder(locks_, folder_)) {
+        EXPECT_FALSE(entry.damaged) << entry.problem;
+        songs.insert(entry.songPath);
+        contents.insert(Read(entry.copyPath));
+    }
+    EXPECT_EQ(songs, (std::multiset<std::string>{"", "", songFile_, songFile_}));
+    EXPECT_EQ(contents.size(), 2u) << "each program's song as it left it";
+}
+
+TEST_F(RecoveryTest, ACopyHeldByAnotherProcessIsLeftAloneUntilThatProcessEnds) {
+    Song song;
+    LoadChanged(song);
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RecoveryLocks own;
+        uint64_t written = 0;
+        std::string error;
+        const char ready = WriteRecoveryCopy(own, folder_, song, written, error) ? 'y' : 'n';
+        char done = 0;
+        if (::write(toParent[1], &ready, 1) != 1 || ::read(toChild[0], &done, 1) != 1) ::_exit(2);
+        ::_exit(0);  // the lock ends with the process, as it does in a crash
+    }
+    char ready = 0;
+    ASSERT_EQ(::read(toParent[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+    EXPECT_TRUE(ScanRecoveryFolder(locks_, folder_).empty());
+    EXPECT_TRUE(fs::exists(RecoveryCopyPath(folder_, songFile_)));
+    const char done = 'x';
+    ASSERT_EQ(::write(toChild[1], &done, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ScanRecoveryFolder(locks_, folder_).size(), 1u) << "offered once its program has ended";
+    for (const int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+}
+
+TEST_F(RecoveryTest, ALinkPlantedInTheFolderIsReplacedAndItsFileLeftAlone) {
+    Song song;
+    LoadChanged(song);
+    const std::string editorText = "typed";
+    const std::string paths[] = {RecoveryCopyPath(folder_, songFile_), RecoveryOriginPath(folder_, songFile_),
+                                 RecoveryEditorPath(folder_, songFile_)};
+    for (const std::string& planted : paths) {
+        SCOPED_TRACE(planted);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const fs::path victim = root_ / "music" / "notes.txt";
+        WriteFile(victim, "the user's notes");
+        fs::create_symlink(victim, planted);
+        uint64_t written = 0;
+        std::string error;
+        ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error, editorText)) << error;
+        EXPECT_EQ(Read(victim), "the user's notes");
+        EXPECT_FALSE(fs::is_symlink(planted));
+        RemoveRecoveryCopy(locks_, folder_, songFile_);
+        EXPECT_EQ(Read(victim), "the user's notes");
+    }
+
+    // Nor is anything read through a link planted beside a copy.
+    uint64_t written = 0;
+    std::string error;
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error, editorText)) << error;
+    const fs::path decoy = root_ / "music" / "decoy";
+    WriteFile(decoy, "Corvane recovery copy of\n/home/ann/other.kar");
+    for (const std::string& planted : {paths[1], paths[2]}) {
+        SCOPED_TRACE(planted);
+        const fs::path kept = planted + ".kept";
+        fs::rename(planted, kept);
+        fs::create_symlink(decoy, planted);
+        const std::vector<RecoveryEntry> found = ScanRecoveryFolder(locks_, folder_);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(found[0].damaged);
+        EXPECT_EQ(found[0].problem, planted + " is a link, not a file of the recovery copy.");
+        fs::remove(planted);
+        fs::rename(kept, planted);
+    }
+}
+
+TEST_F(RecoveryTest, TheFolderIsMadeForTheUserAloneAndAFileInItsPlaceIsRefused) {
+    const mode_t mask = ::umask(0);
+    Song song;
+    LoadChanged(song);
+    uint64_t written = 0;
+    std::string error;
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error)) << error;
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(RecoveryFolderIsOwn(folder_, error));
+
+    const std::string notAFolder = (root_ / "music" / "song.kar").string();
+    EXPECT_FALSE(RecoveryFolderIsOwn(notAFolder, error));
+    EXPECT_EQ(error, notAFolder + " is not a folder; unsaved changes are not copied for recovery.");
+}
+
+TEST_F(RecoveryTest, TheCopyIsReadOnlyWhenAskedForAndCanBeCancelled) {
+    Song song;
+    LoadChanged(song);
+    uint64_t written = 0;
+    std::string error;
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error)) << error;
+    // Damage inside the track, where only a whole reading finds it: a first event that claims
+    // more bytes than its track has.
+    const std::string copy = RecoveryCopyPath(folder_, songFile_);
+    std::string bytes = Read(copy);
+    bytes.replace(22, 4, std::string("\x00\xFF\x01\x7F", 4));
+    WriteFile(copy, bytes);
+    std::vector<RecoveryEntry> found = ScanRecoveryFolder(locks_, folder_);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0].damaged) << "the scan reads no more than the outline";
+    EXPECT_EQ(found[0].size, bytes.size());
+    Song recovered;
+    EXPECT_FALSE(ReadRecoveryCopy(recovered, found[0], error));
+    EXPECT_FALSE(error.empty());
+
+    // A sound copy, cancelled at the first sign of progress: no song and no complaint.
+    written = 0;
+    ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error)) << error;
+    found = ScanRecoveryFolder(locks_, folder_);
+    ASSERT_EQ(found.size(), 1u);
+    error.clear();
+    EXPECT_FALSE(ReadRecoveryCopy(recovered, found[0], error, nullptr, [](double) { return false; }));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(recovered[SONG_LIST].next, 0);
 }
 
 TEST(AutosaveSchedule, ACopyIsDueAMinuteAfterTheChangeAndEveryMinuteAfter) {
