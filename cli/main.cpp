@@ -408,6 +408,8 @@ int Run(int argc, char** argv) {
         return 1;
     }
     Song song;
+    // Nothing is ever undone here: the edits keep no undo steps, which would only take memory.
+    song.undoHistory().SetLimit(0);
     // The encoding after loading: the one named, the detected one for "auto" (and for dump), and
     // otherwise Windows-1252, which the commands that print or take text used before they had a choice.
     auto settleEncoding = [&args, &song, &command] {
@@ -515,31 +517,35 @@ int Run(int argc, char** argv) {
     }
     if (command == "lrc-import") {
         if (args.files.size() != 3 || !args.modeGiven || (args.mode != kModeWords && args.mode != kModeLines)) return Usage();
-        std::string bytes, error;
-        if (!ReadRegularFile(args.files[0], kMaxLyricsFileBytes, bytes, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 1;
-        }
-        if (!Load(song, args.files[1], args.textType, prompts)) return 1;
-        const bool words = args.mode == kModeWords;
-        const LrcTiming timing = ReadLrcTiming(bytes, words);
-        if (timing.pressesMs.empty()) {
-            std::fprintf(stderr, "%s has no timed lyrics.\n", args.files[0].c_str());
-            return 1;
-        }
-        if (!args.encoding.empty() && args.encoding != "auto") {
-            song.textEncoding = args.encoding;
-        } else {
-            AdoptEncodingFor(song, timing.editorText);
-        }
-        const std::vector<TapOutcome> outcomes = ImportLrc(song, timing, words);
-        for (const TapOutcome& outcome : outcomes) {
-            if (outcome.refused.empty()) continue;
-            std::fprintf(stderr, "A syllable was not put into the song: its text cannot hold the character %s.\n",
-                         DescribeCharacter(outcome.unencodable).c_str());
-        }
-        if (outcomes.size() < timing.pressesMs.size()) {
-            std::fprintf(stderr, "%s\n", LrcPastEndMessage(timing, outcomes.size(), words).c_str());
+        // The file, its timing and what each press did are let go before the song is written.
+        {
+            std::string bytes, error;
+            if (!ReadRegularFile(args.files[0], kMaxLyricsFileBytes, bytes, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+            if (!Load(song, args.files[1], args.textType, prompts)) return 1;
+            const bool words = args.mode == kModeWords;
+            const LrcTiming timing = ReadLrcTiming(bytes, words);
+            std::string().swap(bytes);
+            if (timing.pressesMs.empty()) {
+                std::fprintf(stderr, "%s has no timed lyrics.\n", args.files[0].c_str());
+                return 1;
+            }
+            if (!args.encoding.empty() && args.encoding != "auto") {
+                song.textEncoding = args.encoding;
+            } else {
+                AdoptEncodingFor(song, timing.editorText);
+            }
+            const std::vector<TapOutcome> outcomes = ImportLrc(song, timing, words);
+            for (const TapOutcome& outcome : outcomes) {
+                if (outcome.refused.empty()) continue;
+                std::fprintf(stderr, "A syllable was not put into the song: its text cannot hold the character %s.\n",
+                             DescribeCharacter(outcome.unencodable).c_str());
+            }
+            if (outcomes.size() < timing.pressesMs.size()) {
+                std::fprintf(stderr, "%s\n", LrcPastEndMessage(timing, outcomes.size(), words).c_str());
+            }
         }
         song.MidiFile = args.files[2];
         return WriteSongFile(song, prompts) ? 0 : 1;

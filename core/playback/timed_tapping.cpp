@@ -65,6 +65,7 @@ std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText,
     TapEditor editor{editorText, caret, 0};
     LyricEntryCounters counters;
     std::vector<TapOutcome> outcomes;
+    outcomes.reserve(pressesMs.size());
     Player* playing = nullptr;
     bool calledOff = false;
     // Told every so many presses: often enough for a progress bar, rarely enough to cost nothing.
