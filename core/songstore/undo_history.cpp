@@ -193,6 +193,7 @@ void UndoHistory::End(const Song& song) {
     step.bytes = BytesOf(step);
     bytes_ += step.bytes;
     undo_.push_back(std::move(step));
+    ++stepsKept_;
     DropOldest();
 }
 

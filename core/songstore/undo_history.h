@@ -89,6 +89,9 @@ public:
     std::string UndoCaption() const;
     std::string RedoCaption() const;
     size_t UndoCount() const { return undo_.size(); }
+    // How many steps have been kept since the history began: a step just closed was kept when
+    // this grew.
+    uint64_t StepsKept() const { return stepsKept_; }
     size_t RedoCount() const { return redo_.size(); }
     size_t Bytes() const { return bytes_; }
     // The records the open step has saved so far: what it holds in memory until it closes.
@@ -117,6 +120,7 @@ private:
     size_t limit_ = kDefaultLimit;
 
     std::string unavailable_;
+    uint64_t stepsKept_ = 0;
 
     int depth_ = 0;
     static constexpr size_t kJournalBlock = 4096;

@@ -123,6 +123,16 @@ TEST_F(SessionTest, AGoneSongAndADamagedSettingsFile) {
     EXPECT_EQ(third.app.settings.MidiDir, third.app.settings.programFolder);
     EXPECT_NE(third.prompts.messages[0].find("It is kept as " + cfg.string() + ".damaged."), std::string::npos);
     EXPECT_EQ(fs::file_size(cfg.string() + ".damaged"), 20u) << "put aside before the exit writes the settings";
+    third.window->close();
+
+    // Damaged again: the first one put aside stays.
+    fs::resize_file(cfg, 10);
+    ProgramRun fourth(root_ / "program", root_ / "music");
+    ASSERT_EQ(fourth.prompts.messages.size(), 1u);
+    EXPECT_NE(fourth.prompts.messages[0].find("It is kept as " + cfg.string() + ".damaged-2."), std::string::npos)
+        << fourth.prompts.messages[0];
+    EXPECT_EQ(fs::file_size(cfg.string() + ".damaged"), 20u);
+    EXPECT_EQ(fs::file_size(cfg.string() + ".damaged-2"), 10u);
 }
 
 // A list of recent files too large to be one is not read, and the user is told.

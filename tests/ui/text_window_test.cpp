@@ -438,6 +438,30 @@ TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
     EXPECT_EQ(window_->mnuEditRedo->text(), "Redo") << "nothing half-done to bring back";
     EXPECT_EQ(seq()->txtLyrics->toPlainText(), "typed");
     EXPECT_TRUE(prompts_.messages.empty());
+
+    // With no room to keep the import's undo step, what was put in before Cancel stays, and the
+    // user is told; nothing else is taken back.
+    song.undoHistory().SetLimit(300);
+    shown = -1;
+    timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [this, timer, &shown] {
+        auto* dialog = window_->findChild<QProgressDialog*>("progressDialog");
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        shown = dialog->value();
+        timer->stop();
+        timer->deleteLater();
+        dialog->cancel();
+    });
+    timer->start();
+    ChooseInFileDialog(Path("many.lrc"));
+    Entry("mnuFilImportLrc")->trigger();
+    ASSERT_GE(shown, 0);
+    EXPECT_NE(BuildSongFile(song), before);
+    EXPECT_EQ(prompts_.messages, std::vector<std::string>{"The import was stopped. The lyrics put in before it stopped "
+                                                          "stay in the song: the change was too large to undo."});
+    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo unavailable: the change was too large to keep");
+    EXPECT_TRUE(song.songChanged);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ui/files/frm_dialog.h"
 
 #include <QDir>
-#include <QMessageBox>
 
 #include "core/common/file_helpers.h"
 #include "ui/common/twips.h"
@@ -94,12 +93,7 @@ void frmDialog::btnOK_Click() {
     const QString typed = txtFileName->text().trimmed();
     // No name is no file: the chooser stays open for one.
     if (typed.isEmpty()) {
-        const std::string text = "Type a file name, or choose a file in the list.";
-        if (showMessage) {
-            showMessage(text);
-        } else {
-            QMessageBox::information(this, windowTitle(), QString::fromStdString(text));
-        }
+        if (showMessage) showMessage("Type a file name, or choose a file in the list.");
         txtFileName->setFocus();
         return;
     }

@@ -23,7 +23,7 @@ public:
     QString Filter;
     QString FilterIndex = "1";
     int Action = 1;  // 1 open, 2 save
-    // Shows a message over the chooser (OK with an empty name); a plain message box unless set.
+    // Shows a message through the window's prompts (OK with an empty name); every caller sets it.
     std::function<void(const std::string&)> showMessage;
 
     int exec() override;

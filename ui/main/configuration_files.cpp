@@ -57,10 +57,15 @@ std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& fir
         std::string bytes;
         bool damaged = false;
         // A damaged file is put aside before the exit writes the settings over it.
+        // A name no earlier damaged file has, so that none is lost.
         auto keep = [&path] {
-            const QString from = QString::fromStdString(path), to = from + ".damaged";
+            const QString from = QString::fromStdString(path);
             if (!QFileInfo(from).isFile()) return std::string();
-            QFile::remove(to);
+            QString to = from + ".damaged";
+            for (int n = 2; QFileInfo::exists(to) || QFileInfo(to).isSymLink(); ++n) {
+                if (n > 99) return std::string();
+                to = from + ".damaged-" + QString::number(n);
+            }
             return QFile::rename(from, to) ? " It is kept as " + to.toStdString() + "." : std::string();
         };
         if (!ReadRegularFile(path, kMaxConfigurationBytes, bytes, error)) {

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -238,20 +239,32 @@ void mdiMain::mnuFilImportLrc_Click() {
     size_t pressed = 0;
     std::vector<TapOutcome> outcomes;
     bool finished = false;
+    const uint64_t stepsBefore = song_.undoHistory().StepsKept();
     {
         // One step for the whole import: one Undo takes every tapped syllable back.
         EditStep step(song_, "LRC import");
         finished = ImportLrcShowingProgress(timing, words, outcomes);
     }
-    if (!finished) {
+    const bool inserted = std::any_of(outcomes.begin(), outcomes.end(), [](const TapOutcome& o) { return o.inserted; });
+    if (!finished && (!inserted || song_.undoHistory().StepsKept() != stepsBefore)) {
         // Cancel leaves the song, its encoding and the editor as they were.
-        song_.TakeBackLastStep();
+        if (inserted) song_.TakeBackLastStep();
         song_.textEncoding = encodingBefore;
         ShowTextEncoding();
         sequencer_->SetEditorText(textBefore);
         editorTextChanged = changedBefore;
         ShowUndoEntry();
         ShowChanged();
+        return;
+    }
+    if (!finished) {
+        // The part put in was too large to keep an undo step of: it stays, and the user is told.
+        ShowUndoEntry();
+        ShowChanged();
+        sequencer_->LayoutLyricsPage();
+        prompts_.Message("The import was stopped. The lyrics put in before it stopped stay in the song: the change "
+                         "was too large to undo.",
+                         Prompts::Icon::Exclamation);
         return;
     }
     pressed = outcomes.size();
