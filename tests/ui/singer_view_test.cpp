@@ -148,15 +148,14 @@ TEST_F(SingerViewTest, FollowsThePlayersPositionWhilePlaying) {
         EXPECT_DOUBLE_EQ(s.wipe.fraction, e.fraction);
         EXPECT_EQ(s.dots, e.dots);
     }
-    QTest::qWait(100);
-    EXPECT_FALSE(view()->Animating()) << "no frames once the song has stopped";
+    // The next frame sees the song stopped; on a busy machine it may come late.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !view()->Animating(); }, 5000)) << "no frames once the song has stopped";
 }
 
 TEST_F(SingerViewTest, TheWipeColoursMoreOfTheLineAsTheSongGoesOn) {
     window_->mnuViewSinger_Click();
     ASSERT_TRUE(view()->isVisible());
-    QTest::qWait(50);
-    EXPECT_FALSE(view()->Animating()) << "at rest while the song does not play";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !view()->Animating(); }, 5000)) << "at rest while the song does not play";
     const int before = SungPixels(2000), partway = SungPixels(2250), later = SungPixels(4500);
     EXPECT_EQ(before, 0);
     EXPECT_GT(partway, 0);

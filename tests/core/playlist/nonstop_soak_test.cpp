@@ -86,7 +86,8 @@ size_t ClipboardBytes(const Song& song) {
 
 std::vector<std::filesystem::path> SongFiles() {
     std::vector<std::filesystem::path> files;
-    for (const char* folder : {CORVANE_SOAK_FIXTURES, CORVANE_SOAK_CONFORMANCE}) {
+    // The program's own sample song is always there, the real files only beside the project.
+    for (const char* folder : {CORVANE_SOAK_FIXTURES, CORVANE_SOAK_SAMPLES, CORVANE_SOAK_CONFORMANCE}) {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
             const std::string ext = entry.path().extension().string();
