@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/config/recovery.h"
 #include "core/songstore/midi_file_reader.h"
@@ -447,6 +449,25 @@ TEST_F(RecoveryWindowTest, TwoWindowsClosingKeepBothRecentFilesAndWriteNoLinkedF
         EXPECT_FALSE(fs::is_symlink(program / name)) << name;
     }
     EXPECT_EQ(Read(program / kRecentFilesFile), one_ + "\n" + two_ + "\n") << "the window closed last does not drop the other's";
+}
+
+// A window closing while another writes the recent files waits for it, and keeps its news.
+TEST_F(RecoveryWindowTest, AWindowClosingWaitsForAnotherWritingTheRecentFiles) {
+    const fs::path program = root_ / "program";
+    ProgramRun a(root_);
+    Load(a, "one.kar");
+    const int held = ::open((program / (std::string(kRecentFilesFile) + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream(program / kRecentFilesFile, std::ios::trunc) << two_ << "\n";
+        ::flock(held, LOCK_UN);
+    });
+    a.window->close();
+    other.join();
+    ::close(held);
+    EXPECT_EQ(Read(program / kRecentFilesFile), one_ + "\n" + two_ + "\n");
 }
 
 TEST_F(RecoveryWindowTest, ACopyIsOfferedUnreadAndReadWithProgressThatCanBeCancelled) {

@@ -3,7 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "core/common/file_reading.h"
 #include "core/common/safe_file.h"
@@ -31,6 +37,28 @@ void CopyResource(const QString& resource, const QString& target) {
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 }
+
+// Holds the lock beside the recent files list while one window reads, merges and writes it, so
+// that two windows closing at once do not lose each other's news. A lock that cannot be had
+// within a few seconds (a window hung in the middle) is done without.
+class RecentFilesLock {
+public:
+    explicit RecentFilesLock(const std::string& folder) {
+        fd_ = ::open((folder + kRecentFilesFile + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        for (int attempt = 0; attempt < 300 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~RecentFilesLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+    }
+    RecentFilesLock(const RecentFilesLock&) = delete;
+    RecentFilesLock& operator=(const RecentFilesLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace
 
@@ -114,6 +142,7 @@ bool SaveConfiguration(const AppParts& app, std::string& error) {
     if (!ReplaceFileContents(folder + kConfigurationFile, bytes.data(), bytes.size(), error, kOwn)) return false;
     // Another window on the same folder may have written its recent files since this one started:
     // both lists' news are kept.
+    const RecentFilesLock lock(folder);
     std::string onDisk, ignored;
     struct stat st {};
     const std::string recentPath = folder + kRecentFilesFile;
