@@ -56,6 +56,13 @@ public:
         page_.width = page_.viewportWidth;
         for (int32_t n = 1; n <= page_.labelsLoaded; ++n) page_.lblWord[n].visible = false;
 
+        // Room for a label per text event at once: a label array grown one doubling at a time
+        // holds twice what it needs while it copies, which a song of millions of syllables feels.
+        const Song& counting = song_;
+        size_t texts = 1;
+        for (int32_t i = counting[SONG_LIST].next; i != 0; i = counting[i].next) texts += counting[i].status < 128 ? 1 : 0;
+        page_.lblWord.reserve(texts);
+        // (Before any reference into the array is taken: making room moves the labels.)
         PageLabel& model = page_.lblWord[0];
         model.left = kMargin;
         ApplyFont(model, FontRole::Lyrics, page_.lyricsFont);
@@ -65,13 +72,6 @@ public:
 
         if (page_.displayMode == kModeChordsAndLyrics) AttachChords(song_);
         page_.labelsUsed = 0;
-
-        // Room for a label per text event at once: a label array grown one doubling at a time
-        // holds twice what it needs while it copies, which a song of millions of syllables feels.
-        const Song& counting = song_;
-        size_t texts = 1;
-        for (int32_t i = counting[SONG_LIST].next; i != 0; i = counting[i].next) texts += counting[i].status < 128 ? 1 : 0;
-        page_.lblWord.reserve(texts);
 
         // Each event's label number is written only where it changes, so that laying out inside
         // an open undo step saves no record left as it was.
