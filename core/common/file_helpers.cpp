@@ -1,6 +1,7 @@
 #include "core/common/file_helpers.h"
 
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -84,6 +85,21 @@ std::string TrimSpaces(const std::string& name) {
     const size_t first = name.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+std::string DamagedName(const std::string& path, const std::vector<std::string>& companions) {
+    auto taken = [](const std::string& name) {
+        struct stat st {};
+        return ::lstat(name.c_str(), &st) == 0;
+    };
+    std::string name = path + ".damaged";
+    for (int n = 2; n <= 1000; ++n) {
+        const bool free = !taken(name) && std::none_of(companions.begin(), companions.end(),
+                                                       [&](const std::string& c) { return taken(name + c); });
+        if (free) return name;
+        name = path + ".damaged-" + std::to_string(n);
+    }
+    return {};
 }
 
 }  // namespace corvane

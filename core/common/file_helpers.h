@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -15,6 +16,11 @@ std::string FileTitle(const std::string& path);
 // `path` with `extension` (".kar") added when its file name has no "." of its own; a dot in a
 // folder's name ("/home/j.smith/songs") does not count.
 std::string WithExtension(const std::string& path, const std::string& extension);
+
+// The name a damaged file is kept aside under: `path` + ".damaged", then ".damaged-2", "-3" ...,
+// the first that no file has, nor any file of that name followed by one of `companions` (files
+// kept aside with it); empty when even the thousandth is taken.
+std::string DamagedName(const std::string& path, const std::vector<std::string>& companions = {});
 
 // A name as typed in a file box: the spaces around it do not count.
 std::string TrimSpaces(const std::string& name);

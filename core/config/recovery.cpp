@@ -31,7 +31,6 @@ constexpr const char* kCopySuffix = ".mid";
 constexpr const char* kOriginSuffix = ".origin";
 constexpr const char* kEditorSuffix = ".lyrics";
 constexpr const char* kLockSuffix = ".lock";
-constexpr const char* kAsideSuffix = ".damaged";
 // A song open in this many programs at once gets no further copy.
 constexpr int kCopyNames = 16;
 constexpr auto kPrivate = SafeFileWriter::Link::Replace;
@@ -184,20 +183,6 @@ bool EditorFileLooksOurs(const std::string& path, std::string& error) {
     }
     error = path + " does not hold the lyrics editor's text.";
     return false;
-}
-
-// The first name `path` + ".damaged" (then "-2", "-3" ...) that no file has.
-std::string AsideName(const std::string& path) {
-    std::string name = path + kAsideSuffix;
-    for (int n = 2; n < 1000; ++n) {
-        struct stat st {};
-        if (::lstat(name.c_str(), &st) != 0 && ::lstat((name + "-origin").c_str(), &st) != 0 &&
-            ::lstat((name + "-lyrics").c_str(), &st) != 0) {
-            return name;
-        }
-        name = path + kAsideSuffix + "-" + std::to_string(n);
-    }
-    return {};
 }
 
 }  // namespace
@@ -457,7 +442,7 @@ bool RecoveryIsNewer(const RecoveryEntry& entry) {
 }
 
 bool KeepRecoveryAside(const RecoveryEntry& entry, std::string& keptAs, std::string& error) {
-    keptAs = AsideName(entry.copyPath);
+    keptAs = DamagedName(entry.copyPath, {"-origin", "-lyrics"});
     if (keptAs.empty() || ::rename(entry.copyPath.c_str(), keptAs.c_str()) != 0) {
         error = "Could not rename " + entry.copyPath + (keptAs.empty() ? "." : std::string(": ") + std::strerror(errno));
         keptAs.clear();

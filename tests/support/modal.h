@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QTimer>
 #include <functional>
 
@@ -17,6 +18,22 @@ void WhenModal(std::function<void(Window*)> act) {
             timer->deleteLater();
             act(w);
         }
+    });
+    timer->start();
+}
+
+// Presses Cancel on the window's progress dialog as soon as it shows; `shown` then holds the
+// value its bar had reached (it stays -1 while the dialog never showed).
+inline void CancelProgressWhenShown(QWidget* window, int& shown) {
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [window, timer, &shown] {
+        auto* dialog = window->findChild<QProgressDialog*>("progressDialog");
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        shown = dialog->value();
+        timer->stop();
+        timer->deleteLater();
+        dialog->cancel();
     });
     timer->start();
 }

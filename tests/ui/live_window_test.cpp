@@ -96,21 +96,6 @@ protected:
         return heard;
     }
 
-    // Cancels the progress dialog once it has been shown.
-    void CancelProgressWhenShown() {
-        auto* timer = new QTimer;
-        timer->setInterval(0);
-        QObject::connect(timer, &QTimer::timeout, [this, timer] {
-            auto* dialog = window_->findChild<QProgressDialog*>("progressDialog");
-            if (dialog == nullptr || !dialog->isVisible()) return;
-            shownProgress_ = dialog->value();
-            timer->stop();
-            timer->deleteLater();
-            dialog->cancel();
-        });
-        timer->start();
-    }
-
     fs::path folder_;
     test::ScriptedPrompts prompts_;
     RecordingDeviceLayer devices_;
@@ -189,7 +174,7 @@ TEST_F(LiveWindowTest, ACancelledLoadKeepsTheSongThatWasThere) {
     const int labels = app_.page.labelsUsed;
     window_->progressDelayMs = 0;
 
-    CancelProgressWhenShown();
+    test::CancelProgressWhenShown(window_.get(), shownProgress_);
     EXPECT_FALSE(window_->LoadSong(QString::fromStdString(folder_.string()), "big.mid"));
     EXPECT_GE(shownProgress_, 0);
     EXPECT_LT(shownProgress_, 1000);
@@ -283,7 +268,7 @@ TEST_F(ExportAudioTest, CancelLeavesNoFile) {
     std::ofstream(folder_ / "old.wav") << "old";
     prompts_.answers = {true};  // overwrite
     ChooseFile(QString::fromStdString((folder_ / "old.wav").string()));
-    CancelProgressWhenShown();
+    test::CancelProgressWhenShown(window_.get(), shownProgress_);
     window_->mnuFilExportAudio_Click();
     EXPECT_GE(shownProgress_, 0);
     EXPECT_TRUE(prompts_.messages.empty()) << "a cancel needs no message";

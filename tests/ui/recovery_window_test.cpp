@@ -498,19 +498,10 @@ TEST_F(RecoveryWindowTest, ACopyIsOfferedUnreadAndReadWithProgressThatCanBeCance
     window.progressDelayMs = 0;
     window.show();
     prompts.answers = {true};
-    bool shown = false;
-    auto* timer = new QTimer(&window);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [&] {
-        auto* dialog = window.findChild<QProgressDialog*>("progressDialog");
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        shown = true;
-        timer->stop();
-        dialog->cancel();
-    });
-    timer->start();
+    int shown = -1;
+    test::CancelProgressWhenShown(&window, shown);
     window.StartUp({});
-    EXPECT_TRUE(shown);
+    EXPECT_GE(shown, 0);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_FALSE(app.song.songChanged);
     EXPECT_TRUE(fs::exists(Copy(one_))) << "kept for the next start";

@@ -3,8 +3,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QProgressDialog>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -419,17 +417,7 @@ TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
     window_->editorTextChanged = false;
     window_->progressDelayMs = 0;
     int shown = -1;
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [this, timer, &shown] {
-        auto* dialog = window_->findChild<QProgressDialog*>("progressDialog");
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        shown = dialog->value();
-        timer->stop();
-        timer->deleteLater();
-        dialog->cancel();
-    });
-    timer->start();
+    test::CancelProgressWhenShown(window_.get(), shown);
     ChooseInFileDialog(Path("many.lrc"));
     Entry("mnuFilImportLrc")->trigger();
     EXPECT_GE(shown, 0) << "the progress was shown";
@@ -443,17 +431,7 @@ TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
     // user is told; nothing else is taken back.
     song.undoHistory().SetLimit(300);
     shown = -1;
-    timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [this, timer, &shown] {
-        auto* dialog = window_->findChild<QProgressDialog*>("progressDialog");
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        shown = dialog->value();
-        timer->stop();
-        timer->deleteLater();
-        dialog->cancel();
-    });
-    timer->start();
+    test::CancelProgressWhenShown(window_.get(), shown);
     ChooseInFileDialog(Path("many.lrc"));
     Entry("mnuFilImportLrc")->trigger();
     ASSERT_GE(shown, 0);

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
+#include "core/common/file_helpers.h"
 #include "core/common/file_reading.h"
 #include "core/common/safe_file.h"
 #include "core/config/configuration.h"
@@ -85,16 +87,11 @@ std::vector<std::string> LoadConfiguration(AppParts& app, const std::string& fir
         std::string bytes;
         bool damaged = false;
         // A damaged file is put aside before the exit writes the settings over it.
-        // A name no earlier damaged file has, so that none is lost.
+        // Under a name no earlier damaged file has, so that none is lost.
         auto keep = [&path] {
-            const QString from = QString::fromStdString(path);
-            if (!QFileInfo(from).isFile()) return std::string();
-            QString to = from + ".damaged";
-            for (int n = 2; QFileInfo::exists(to) || QFileInfo(to).isSymLink(); ++n) {
-                if (n > 99) return std::string();
-                to = from + ".damaged-" + QString::number(n);
-            }
-            return QFile::rename(from, to) ? " It is kept as " + to.toStdString() + "." : std::string();
+            if (!QFileInfo(QString::fromStdString(path)).isFile()) return std::string();
+            const std::string to = DamagedName(path);
+            return !to.empty() && ::rename(path.c_str(), to.c_str()) == 0 ? " It is kept as " + to + "." : std::string();
         };
         if (!ReadRegularFile(path, kMaxConfigurationBytes, bytes, error)) {
             told.push_back(error + " The settings are back to their defaults." + keep());
