@@ -286,14 +286,13 @@ bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view enc
 }
 
 std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words, const Progress& progress) {
-    // The presses the player's millisecond clock can reach; it counts in 32 bits and wraps round.
-    std::vector<uint32_t> reachable;
-    reachable.reserve(timing.pressesMs.size());
+    // Times past what the presses can name are held at the last they can: past the song's end.
+    std::vector<uint32_t> presses;
+    presses.reserve(timing.pressesMs.size());
     for (const int64_t ms : timing.pressesMs) {
-        if (ms > std::numeric_limits<int32_t>::max()) break;
-        reachable.push_back(static_cast<uint32_t>(ms));
+        presses.push_back(static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, std::numeric_limits<uint32_t>::max())));
     }
-    return TapAtTimes(song, timing.editorText, 0, words ? kModeWords : kModeLines, reachable, progress);
+    return TapAtTimes(song, timing.editorText, 0, words ? kModeWords : kModeLines, presses, progress);
 }
 
 std::string LrcPastEndMessage(const LrcTiming& timing, size_t pressed, bool words) {

@@ -39,8 +39,8 @@ bool SongTextIsAscii(const Song& song);
 bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view encoding = "UTF-8");
 
 // Puts the LRC's text into the song at its times, as presses of the tap key at those times
-// would while the song plays (Words mode with `words`, else Lines mode). A time the player's
-// clock cannot reach (2^31 ms, some 24 days, and later) lies past the song's end.
+// would while the song plays (Words mode with `words`, else Lines mode); times past what the
+// player's clock reaches lie past the song's end, as TapAtTimes says.
 std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words, const Progress& progress = {});
 
 // Tells that the song ends before the LRC does: the lines (syllables) after the first `pressed`

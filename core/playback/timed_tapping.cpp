@@ -1,6 +1,7 @@
 #include "core/playback/timed_tapping.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "core/common/collecting_prompts.h"
@@ -64,18 +65,22 @@ std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText,
     PatchNames patches;
     TapEditor editor{editorText, caret, 0};
     LyricEntryCounters counters;
+    // Only the presses the clock can reach: a later one would wrap round to the start.
+    const auto unreachable = std::find_if(pressesMs.begin(), pressesMs.end(),
+                                          [](uint32_t ms) { return ms > std::numeric_limits<int32_t>::max(); });
+    const std::vector<uint32_t> reachable(pressesMs.begin(), unreachable);
     std::vector<TapOutcome> outcomes;
-    outcomes.reserve(pressesMs.size());
+    outcomes.reserve(reachable.size());
     Player* playing = nullptr;
     bool calledOff = false;
     // Told every so many presses: often enough for a progress bar, rarely enough to cost nothing.
-    const size_t reportEvery = std::max<size_t>(1, pressesMs.size() / 200);
-    PressingClock clock(pressesMs, [&] {
+    const size_t reportEvery = std::max<size_t>(1, reachable.size() / 200);
+    PressingClock clock(reachable, [&] {
         if (calledOff || !playing->IsPlaying() || playing->PlayCursor() <= 0) return;
         outcomes.push_back(Tap(song, editor, counters, displayMode, playing->PlayCursor(), playing->SongPosition(),
                                 playing->Take()));
         if (progress && outcomes.size() % reportEvery == 0 &&
-            !progress(static_cast<double>(outcomes.size()) / static_cast<double>(pressesMs.size()))) {
+            !progress(static_cast<double>(outcomes.size()) / static_cast<double>(reachable.size()))) {
             calledOff = true;
         }
     });

@@ -16,9 +16,11 @@ class Song;
 // simulated time, silently, with `editorText` (lines ending CR LF) in the lyrics editor and
 // the caret before `caret` characters; the tap key is pressed at each time (milliseconds
 // from the start, ascending) and playing stops after the last press. Presses after the end
-// of the song do nothing, as they would while nothing plays. The presses make one undo step,
-// "recording", as one playback tapped by hand does. Returns what each press did. `progress`
-// hears the share of the presses made now and then; answering false stops at once.
+// of the song do nothing, as they would while nothing plays, and so do times the player's clock
+// cannot reach (2^31 ms, some 24 days, and later: it counts in 32 bits and wraps round). The
+// presses make one undo step, "recording", as one playback tapped by hand does. Returns what
+// each press did. `progress` hears the share of the presses made now and then; answering false
+// stops at once.
 std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, int displayMode,
                                    const std::vector<uint32_t>& pressesMs, const Progress& progress = {});
 

@@ -60,5 +60,18 @@ TEST(TimedTapping, PressesAtOneTimeFollowTheNoteDueThenInTheirOrder) {
     EXPECT_EQ(at960, expected);
 }
 
+// A press the 32-bit clock cannot reach never wraps round to the start: it is past the song.
+TEST(TimedTapping, PressesPastWhatTheClockReachesAreNotMade) {
+    Song song = Notes();
+    const std::vector<TapOutcome> outcomes =
+        TapAtTimes(song, u"one two\r\n", 0, kModeWords, {1000, uint32_t{1} << 31, 4000000000u});
+    ASSERT_EQ(outcomes.size(), 1u);
+    std::vector<std::string> lyrics;
+    for (const auto& e : test::Events(song)) {
+        if (e.status == kLyricEvent) lyrics.push_back(e.text);
+    }
+    EXPECT_EQ(lyrics, std::vector<std::string>{"one "});
+}
+
 }  // namespace
 }  // namespace corvane
