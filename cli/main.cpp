@@ -481,8 +481,7 @@ int Run(int argc, char** argv) {
         settleEncoding();
         const std::u16string text = EditorTextOfFile(bytes, song.textEncoding);
         const auto caret = static_cast<int32_t>(std::min<int64_t>(args.caret, static_cast<int64_t>(text.size())));
-        for (const TapOutcome& outcome : TapAtTimes(song, text, caret, args.mode, args.pressesMs)) {
-            if (outcome.refused.empty()) continue;
+        for (const TapOutcome& outcome : TapAtTimes(song, text, caret, args.mode, args.pressesMs).refused) {
             std::fprintf(stderr, "A syllable was not put into the song: its text cannot hold the character %s.\n",
                          DescribeCharacter(outcome.unencodable).c_str());
         }
@@ -537,14 +536,13 @@ int Run(int argc, char** argv) {
             } else {
                 AdoptEncodingFor(song, timing.editorText);
             }
-            const std::vector<TapOutcome> outcomes = ImportLrc(song, timing, words);
-            for (const TapOutcome& outcome : outcomes) {
-                if (outcome.refused.empty()) continue;
+            const TapRun run = ImportLrc(song, timing, words);
+            for (const TapOutcome& outcome : run.refused) {
                 std::fprintf(stderr, "A syllable was not put into the song: its text cannot hold the character %s.\n",
                              DescribeCharacter(outcome.unencodable).c_str());
             }
-            if (outcomes.size() < timing.pressesMs.size()) {
-                std::fprintf(stderr, "%s\n", LrcPastEndMessage(timing, outcomes.size(), words).c_str());
+            if (run.pressed < timing.pressesMs.size()) {
+                std::fprintf(stderr, "%s\n", LrcPastEndMessage(timing, run.pressed, words).c_str());
             }
         }
         song.MidiFile = args.files[2];

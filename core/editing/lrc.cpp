@@ -285,7 +285,7 @@ bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view enc
     return true;
 }
 
-std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words, const Progress& progress) {
+TapRun ImportLrc(Song& song, const LrcTiming& timing, bool words, const Progress& progress) {
     // Times past what the presses can name are held at the last they can: past the song's end.
     std::vector<uint32_t> presses;
     presses.reserve(timing.pressesMs.size());

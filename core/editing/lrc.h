@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/common/progress.h"
-#include "core/lyrics/tapping.h"
+#include "core/playback/timed_tapping.h"
 
 namespace corvane {
 
@@ -41,7 +41,7 @@ bool AdoptEncodingFor(Song& song, std::u16string_view text, std::string_view enc
 // Puts the LRC's text into the song at its times, as presses of the tap key at those times
 // would while the song plays (Words mode with `words`, else Lines mode); times past what the
 // player's clock reaches lie past the song's end, as TapAtTimes says.
-std::vector<TapOutcome> ImportLrc(Song& song, const LrcTiming& timing, bool words, const Progress& progress = {});
+TapRun ImportLrc(Song& song, const LrcTiming& timing, bool words, const Progress& progress = {});
 
 // Tells that the song ends before the LRC does: the lines (syllables) after the first `pressed`
 // presses were not put in.

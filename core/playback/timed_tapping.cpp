@@ -54,7 +54,7 @@ private:
 
 }  // namespace
 
-std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, int displayMode,
+TapRun TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, int displayMode,
                                    const std::vector<uint32_t>& pressesMs, const Progress& progress) {
     NoDevices devices;
     CollectingPrompts prompts(true);
@@ -69,18 +69,20 @@ std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText,
     const auto unreachable = std::find_if(pressesMs.begin(), pressesMs.end(),
                                           [](uint32_t ms) { return ms > std::numeric_limits<int32_t>::max(); });
     const std::vector<uint32_t> reachable(pressesMs.begin(), unreachable);
-    std::vector<TapOutcome> outcomes;
-    outcomes.reserve(reachable.size());
+    TapRun run;
     Player* playing = nullptr;
     bool calledOff = false;
     // Told every so many presses: often enough for a progress bar, rarely enough to cost nothing.
     const size_t reportEvery = std::max<size_t>(1, reachable.size() / 200);
     PressingClock clock(reachable, [&] {
         if (calledOff || !playing->IsPlaying() || playing->PlayCursor() <= 0) return;
-        outcomes.push_back(Tap(song, editor, counters, displayMode, playing->PlayCursor(), playing->SongPosition(),
-                                playing->Take()));
-        if (progress && outcomes.size() % reportEvery == 0 &&
-            !progress(static_cast<double>(outcomes.size()) / static_cast<double>(reachable.size()))) {
+        TapOutcome outcome =
+            Tap(song, editor, counters, displayMode, playing->PlayCursor(), playing->SongPosition(), playing->Take());
+        ++run.pressed;
+        if (outcome.inserted) ++run.inserted;
+        if (!outcome.refused.empty()) run.refused.push_back(std::move(outcome));
+        if (progress && run.pressed % reportEvery == 0 &&
+            !progress(static_cast<double>(run.pressed) / static_cast<double>(reachable.size()))) {
             calledOff = true;
         }
     });
@@ -97,7 +99,7 @@ std::vector<TapOutcome> TapAtTimes(Song& song, const std::u16string& editorText,
     // The whole playback is one undo step, as a take tapped by hand is.
     EditStep step(song, "recording");
     player.PlaySong();
-    return outcomes;
+    return run;
 }
 
 }  // namespace corvane

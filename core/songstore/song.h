@@ -3,7 +3,9 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,21 +34,28 @@ constexpr int16_t kSequencerEvent = 127;
 constexpr int kTrackNameSlots = 100;
 
 // An event's text or hex data. Most events have none, so the characters live out of line and
-// an event without text costs one null pointer; it reads like a const std::string.
+// an event without text costs one null pointer; a text is one block of its length and its
+// characters, so a syllable takes the smallest block the allocator has rather than a string
+// object with a block of its own. It reads like a const std::string.
 class EventText {
 public:
     EventText() = default;
-    EventText(std::string text) { Assign(std::move(text)); }
+    EventText(std::string_view text) { Assign(text); }
+    EventText(const std::string& text) { Assign(text); }
     EventText(const char* text) { Assign(text); }
-    EventText(const EventText& other) { Assign(other.str()); }
+    EventText(const EventText& other) { Assign(other.view()); }
     EventText(EventText&&) noexcept = default;
     EventText& operator=(const EventText& other) {
-        if (this != &other) Assign(other.str());
+        if (this != &other) Assign(other.view());
         return *this;
     }
     EventText& operator=(EventText&&) noexcept = default;
-    EventText& operator=(std::string text) {
-        Assign(std::move(text));
+    EventText& operator=(std::string_view text) {
+        Assign(text);
+        return *this;
+    }
+    EventText& operator=(const std::string& text) {
+        Assign(text);
         return *this;
     }
     EventText& operator=(const char* text) {
@@ -54,40 +63,48 @@ public:
         return *this;
     }
 
-    const std::string& str() const { return text_ ? *text_ : Empty(); }
-    operator const std::string&() const { return str(); }
-    operator std::string_view() const { return str(); }
+    std::string_view view() const {
+        if (!block_) return {};
+        uint32_t size = 0;
+        std::memcpy(&size, block_.get(), sizeof size);
+        return {block_.get() + sizeof size, size};
+    }
+    std::string str() const { return std::string(view()); }
+    operator std::string() const { return str(); }
+    operator std::string_view() const { return view(); }
 
-    size_t size() const { return text_ ? text_->size() : 0; }
-    bool empty() const { return !text_; }
-    char operator[](size_t i) const { return str()[i]; }
-    char front() const { return str().front(); }
-    char back() const { return str().back(); }
-    std::string::const_iterator begin() const { return str().begin(); }
-    std::string::const_iterator end() const { return str().end(); }
-    const char* data() const { return str().data(); }
+    size_t size() const { return view().size(); }
+    bool empty() const { return !block_; }
+    char operator[](size_t i) const { return view()[i]; }
+    char front() const { return view().front(); }
+    char back() const { return view().back(); }
+    const char* begin() const { return view().data(); }
+    const char* end() const { return view().data() + view().size(); }
+    // The characters, followed by a NUL as a std::string's are.
+    const char* data() const { return block_ ? block_.get() + sizeof(uint32_t) : ""; }
     template <typename... Args>
     int compare(Args&&... args) const {
-        return str().compare(std::forward<Args>(args)...);
+        return view().compare(std::forward<Args>(args)...);
     }
-    friend bool operator==(const EventText& a, std::string_view b) { return std::string_view(a.str()) == b; }
+    friend bool operator==(const EventText& a, std::string_view b) { return a.view() == b; }
 
 private:
-    static const std::string& Empty() {
-        static const std::string empty;
-        return empty;
-    }
-    void Assign(std::string text) {
+    void Assign(std::string_view text) {
         if (text.empty()) {
-            text_.reset();
-        } else if (text_) {
-            *text_ = std::move(text);
-        } else {
-            text_ = std::make_unique<std::string>(std::move(text));
+            block_.reset();
+            return;
         }
+        // A MIDI chunk holds less than 4 GB, and so does any text read from one.
+        text = text.substr(0, std::numeric_limits<uint32_t>::max());
+        const auto size = static_cast<uint32_t>(text.size());
+        auto block = std::make_unique_for_overwrite<char[]>(sizeof size + text.size() + 1);
+        std::memcpy(block.get(), &size, sizeof size);
+        std::memcpy(block.get() + sizeof size, text.data(), text.size());
+        block[sizeof size + text.size()] = '\0';
+        block_ = std::move(block);
     }
 
-    std::unique_ptr<std::string> text_;
+    std::unique_ptr<char[]> block_;
 };
 
 // One record of the pool: 40 bytes, so that a million-event song stays small.

@@ -72,6 +72,7 @@ void UndoHistory::Begin(std::string_view name, std::string_view mergeKey, bool k
     open_.mergeKey = mergeKey;
     open_.joinsPrevious = !mergeKey.empty() && redo_.empty() && !undo_.empty() && undo_.back().mergeKey == mergeKey;
     open_.valuesBefore = ValuesOf(song);
+    freshFrom_ = open_.valuesBefore.highestIndex;
 }
 
 void UndoHistory::SaveBefore(int32_t index, const MidiEvent& record) {

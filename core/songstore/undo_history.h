@@ -64,8 +64,12 @@ public:
     // `keepEmpty` keeps the step even when it changes nothing (an action the user chose from a
     // menu shows as done).
     void Begin(std::string_view name, std::string_view mergeKey, bool keepEmpty, const Song& song);
-    // Saves the record's image the first time the open step writes it.
+    // Saves the record's image the first time the open step writes it. A record above the
+    // song's highest index when the step began was in no list and needs no image: Undo lowers
+    // the highest index past it, and Redo finds it as the step left it, since any later change
+    // to the pool forgets the steps that could be redone.
     void Touch(int32_t index, const MidiEvent& record) {
+        if (index > freshFrom_) return;
         const size_t word = static_cast<size_t>(index) >> 6;
         const uint64_t bit = uint64_t{1} << (index & 63);
         if (word < touchedBits_.size() && (touchedBits_[word] & bit) != 0) return;
@@ -125,6 +129,7 @@ private:
     int depth_ = 0;
     static constexpr size_t kJournalBlock = 4096;
     UndoStep open_;                      // the step being made: its name, values and texts
+    int32_t freshFrom_ = 0;              // the highest index when the open step began
     std::vector<std::vector<RecordImage>> journal_;  // its images before, in blocks
     size_t journalCount_ = 0;
     bool tooLarge_ = false;              // the open step outgrew the bound and saves nothing more

@@ -19,7 +19,7 @@ namespace corvane {
 
 struct AppParts;
 struct LrcTiming;
-struct TapOutcome;
+struct TapRun;
 class Prompts;
 class frmLoad;
 class frmMixer;
@@ -225,7 +225,7 @@ public:
     LoadOutcome ReadSongShowingProgress(const std::string& path);
     // Taps an LRC file's lyrics onto the song at its times with a progress bar and Cancel;
     // false when cancelled (the caller takes back what was put in).
-    bool ImportLrcShowingProgress(const LrcTiming& timing, bool words, std::vector<TapOutcome>& outcomes);
+    bool ImportLrcShowingProgress(const LrcTiming& timing, bool words, TapRun& run);
     // Reads a recovery copy the user asked for in place of the song, with its editor text into
     // `editorText`; a failure says why in `problem`, and a failed or cancelled read keeps the song.
     LoadOutcome ReadRecoveryShowingProgress(const RecoveryEntry& entry, std::string& problem, std::string& editorText);

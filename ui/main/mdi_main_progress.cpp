@@ -120,9 +120,9 @@ mdiMain::LoadOutcome mdiMain::ReadSongShowingProgress(const std::string& path) {
     return LoadOutcome::Loaded;
 }
 
-bool mdiMain::ImportLrcShowingProgress(const LrcTiming& timing, bool words, std::vector<TapOutcome>& outcomes) {
+bool mdiMain::ImportLrcShowingProgress(const LrcTiming& timing, bool words, TapRun& run) {
     ProgressWindow window(this, "Importing the LRC timing ...", progressDelayMs);
-    outcomes = ImportLrc(song_, timing, words, window.progress());
+    run = ImportLrc(song_, timing, words, window.progress());
     return !window.cancelled();
 }
 

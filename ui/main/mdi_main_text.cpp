@@ -235,17 +235,15 @@ void mdiMain::mnuFilImportLrc_Click() {
     sequencer_->SetEditorText(timing.editorText);
     // The imported text is in the song now, as tapped lyrics are.
     editorTextChanged = false;
-    std::string refused;
-    size_t pressed = 0;
-    std::vector<TapOutcome> outcomes;
+    TapRun run;
     bool finished = false;
     const uint64_t stepsBefore = song_.undoHistory().StepsKept();
     {
         // One step for the whole import: one Undo takes every tapped syllable back.
         EditStep step(song_, "LRC import");
-        finished = ImportLrcShowingProgress(timing, words, outcomes);
+        finished = ImportLrcShowingProgress(timing, words, run);
     }
-    const bool inserted = std::any_of(outcomes.begin(), outcomes.end(), [](const TapOutcome& o) { return o.inserted; });
+    const bool inserted = run.inserted > 0;
     if (!finished && (!inserted || song_.undoHistory().StepsKept() != stepsBefore)) {
         // Cancel leaves the song, its encoding and the editor as they were.
         if (inserted) song_.TakeBackLastStep();
@@ -267,10 +265,7 @@ void mdiMain::mnuFilImportLrc_Click() {
                          Prompts::Icon::Exclamation);
         return;
     }
-    pressed = outcomes.size();
-    for (const TapOutcome& outcome : outcomes) {
-        if (!outcome.refused.empty() && refused.empty()) refused = DescribeCharacter(outcome.unencodable);
-    }
+    const std::string refused = run.refused.empty() ? std::string() : DescribeCharacter(run.refused.front().unencodable);
     ShowUndoEntry();
     ShowChanged();
     sequencer_->LayoutLyricsPage();
@@ -278,7 +273,7 @@ void mdiMain::mnuFilImportLrc_Click() {
         prompts_.Message("Some lyrics were not put into the song: its text cannot hold the character " + refused + ".",
                          Prompts::Icon::Exclamation);
     }
-    if (pressed < timing.pressesMs.size()) prompts_.Message(LrcPastEndMessage(timing, pressed, words), Prompts::Icon::Exclamation);
+    if (run.pressed < timing.pressesMs.size()) prompts_.Message(LrcPastEndMessage(timing, run.pressed, words), Prompts::Icon::Exclamation);
 }
 
 std::string mdiMain::ChooseSongFolderFile(bool save, const char* filter, const char* extension) {

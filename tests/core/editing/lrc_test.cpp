@@ -165,15 +165,15 @@ TEST(LrcImport, TimesFarPastTheSongsEndAreNamedAsSuch) {
         const LrcTiming timing =
             ReadLrcTiming("[00:00.50]first line\n[35791:23.65]late line\n[36000:00.00]far future line\n", words);
         EXPECT_EQ(timing.pressesMs.back(), words ? int64_t{2160000600} : int64_t{2160000000}) << "kept in 64 bits";
-        const std::vector<TapOutcome> outcomes = ImportLrc(song, timing, words);
-        EXPECT_EQ(outcomes.size(), 1u) << words;
+        const TapRun run = ImportLrc(song, timing, words);
+        EXPECT_EQ(run.pressed, 1u) << words;
         std::string lyrics;
         for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
             if (song[i].status == kLyricEvent) lyrics += song[i].text.str() + "|";
         }
         // In Words mode "line" shares out the time up to the next line: it falls past the end too.
         EXPECT_EQ(lyrics, words ? "first |" : "first |line |\r|") << words;
-        EXPECT_EQ(LrcPastEndMessage(timing, outcomes.size(), words),
+        EXPECT_EQ(LrcPastEndMessage(timing, run.pressed, words),
                   words ? "The song ends before the LRC file does: the last 6 syllables (from 17895:42.08) were not put in."
                         : "The song ends before the LRC file does: the last 2 lines (from 35791:23.65) were not put in.");
     }
@@ -212,6 +212,11 @@ TEST(LrcImport, SongWithoutTellingTextTakesUtf8ForCharactersItsEncodingLacks) {
     german.textEncoding = "Windows-1252";
     EXPECT_FALSE(AdoptEncodingFor(german, u"\u685C"));
     EXPECT_EQ(german.textEncoding, "Windows-1252");
+    const TapRun run = ImportLrc(german, ReadLrcTiming("[00:00.00]\xE6\xA1\x9C\n[00:00.10]ok\n", false), false);
+    EXPECT_EQ(run.pressed, 2u);
+    EXPECT_EQ(run.inserted, 1u);
+    ASSERT_EQ(run.refused.size(), 1u);
+    EXPECT_EQ(run.refused.front().unencodable, U'\u685C');
 }
 
 }  // namespace

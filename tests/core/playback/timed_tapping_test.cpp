@@ -34,9 +34,9 @@ TEST(TimedTapping, PlayingInsideAnOpenStepSavesOnlyWhatTheTapsChange) {
     size_t saved = 0;
     {
         EditStep step(inStep, "import");
-        const std::vector<TapOutcome> outcomes = TapAtTimes(inStep, u"one two three\r\n", 0, kModeWords, presses);
-        ASSERT_EQ(outcomes.size(), 3u);
-        for (const TapOutcome& outcome : outcomes) EXPECT_TRUE(outcome.inserted);
+        const TapRun run = TapAtTimes(inStep, u"one two three\r\n", 0, kModeWords, presses);
+        EXPECT_EQ(run.pressed, 3u);
+        EXPECT_EQ(run.inserted, 3u);
         saved = inStep.undoHistory().SavedRecords();
     }
     EXPECT_LE(saved, 12u) << "three taps write a few records around each of three syllables";
@@ -63,9 +63,8 @@ TEST(TimedTapping, PressesAtOneTimeFollowTheNoteDueThenInTheirOrder) {
 // A press the 32-bit clock cannot reach never wraps round to the start: it is past the song.
 TEST(TimedTapping, PressesPastWhatTheClockReachesAreNotMade) {
     Song song = Notes();
-    const std::vector<TapOutcome> outcomes =
-        TapAtTimes(song, u"one two\r\n", 0, kModeWords, {1000, uint32_t{1} << 31, 4000000000u});
-    ASSERT_EQ(outcomes.size(), 1u);
+    const TapRun run = TapAtTimes(song, u"one two\r\n", 0, kModeWords, {1000, uint32_t{1} << 31, 4000000000u});
+    EXPECT_EQ(run.pressed, 1u);
     std::vector<std::string> lyrics;
     for (const auto& e : test::Events(song)) {
         if (e.status == kLyricEvent) lyrics.push_back(e.text);

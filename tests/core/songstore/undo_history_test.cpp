@@ -107,6 +107,56 @@ TEST(UndoHistory, LargeMixedStepsUndoAndRedoExactly) {
     EXPECT_EQ(test::PoolDump(song), after);
 }
 
+// Records a step takes from beyond the pool's end are kept by the pool itself, not copied into
+// the step: a million-syllable import costs the history almost nothing, and still undoes and
+// redoes exactly, also with steps before and after it and records freed again inside it.
+TEST(UndoHistory, NewRecordsUndoAndRedoWithoutBeingCopied) {
+    Song song;
+    int32_t at = SONG_LIST;
+    for (int n = 0; n < 100; ++n) at = song.InsertEvent(SONG_LIST, at, n * 10, 0x90, 60, 100, {}, 0);
+    std::vector<std::string> dumps = {test::PoolDump(song)};
+    {
+        EditStep edit(song, "delete");
+        int32_t first = song[SONG_LIST].next;
+        song.DeleteEvent(first);  // a free record the next step takes first
+    }
+    dumps.push_back(test::PoolDump(song));
+    size_t saved = 0;
+    {
+        EditStep edit(song, "import");
+        int32_t after = SONG_LIST;
+        for (int n = 0; n < 20000; ++n) {
+            after = song.InsertEvent(SONG_LIST, song.FindInsertPosition(n, after), n, kLyricEvent, 0, 0, "la ", 0);
+        }
+        int32_t freed = song[SONG_LIST].next;
+        song.DeleteEvent(freed);  // taken and let go inside the step
+        saved = song.undoHistory().SavedRecords();
+    }
+    EXPECT_LT(saved, 300u) << "only the records that were in the song before are saved";
+    EXPECT_LT(song.undoHistory().Bytes(), size_t{40} << 10);
+    dumps.push_back(test::PoolDump(song));
+    { EditStep edit(song, "velocity"); song[song[SONG_LIST].next].data2 = 7; }
+    dumps.push_back(test::PoolDump(song));
+
+    for (int round = 0; round < 2; ++round) {
+        for (size_t n = dumps.size() - 1; n > 0; --n) {
+            ASSERT_TRUE(song.Undo());
+            EXPECT_EQ(test::PoolDump(song), dumps[n - 1]) << n;
+        }
+        for (size_t n = 1; n < dumps.size(); ++n) {
+            ASSERT_TRUE(song.Redo());
+            EXPECT_EQ(test::PoolDump(song), dumps[n]) << n;
+        }
+    }
+    // A new change after an undo takes the records back for itself; the import cannot come back.
+    ASSERT_TRUE(song.Undo());
+    ASSERT_TRUE(song.Undo());
+    { EditStep edit(song, "tap"); song.InsertEvent(SONG_LIST, SONG_LIST, 0, kLyricEvent, 0, 0, "new ", 0); }
+    EXPECT_FALSE(song.Redo());
+    ASSERT_TRUE(song.Undo());
+    EXPECT_EQ(test::PoolDump(song), dumps[1]);
+}
+
 // Steps with a merge key join the step before while it stands (a slider's drag), never a step
 // that was undone, nor one with another key.
 TEST(UndoHistory, MergedStepsJoinOnlyTheLastStepStillDone) {
