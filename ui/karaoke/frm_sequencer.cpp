@@ -113,6 +113,7 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* pare
     txtLyrics = new QPlainTextEdit(EditorWindow);
     txtLyrics->setObjectName("txtLyrics");
     txtLyrics->setFont(QFont("Courier", 10));
+    txtLyrics->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     // Controls of the editor strip, in twips from its corner.
     Place(btnPlay, 170, 170, 1095, 495);
