@@ -9,9 +9,9 @@
 
 #include "core/common/text_encoding.h"
 #include "core/lyrics/display_mode.h"
-#include "core/playback/song_clock.h"
 #include "core/playback/timed_tapping.h"
 #include "core/songstore/song.h"
+#include "core/songstore/tempo_map.h"
 
 namespace corvane {
 
@@ -147,7 +147,7 @@ std::string LrcTime(int64_t ms) {
 }
 
 std::string LrcOfSong(const Song& song, bool words) {
-    SongClock clock(song);
+    const TempoMap tempo(song);
     std::vector<std::string> titles;
     std::string body, line;
     int64_t lineMs = -1;
@@ -160,7 +160,6 @@ std::string LrcOfSong(const Song& song, bool words) {
     };
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
         const MidiEvent& e = song[i];
-        if (e.status == kTempoEvent) clock.Tempo(e.time, e.data1);
         if (e.status != song.lyricEventType || e.text.empty()) continue;
         const std::string text = DecodeToUtf8(e.text, song.textEncoding);
         if (text[0] == '@') {
@@ -177,7 +176,7 @@ std::string LrcOfSong(const Song& song, bool words) {
             // Blanks alone start no line: a line's time is that of its first sung syllable.
             const bool blank = sung.find_first_not_of(" \t") == std::string::npos;
             if (!sung.empty() && (!blank || lineMs >= 0)) {
-                const int64_t ms = clock.At(e.time);
+                const int64_t ms = tempo.MsAt(e.time);
                 if (lineMs < 0) lineMs = ms;
                 if (words && wordStarts && !blank) line += "<" + LrcTime(ms) + ">";
                 line += sung;

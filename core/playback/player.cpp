@@ -11,6 +11,7 @@
 #include "core/playback/midi_out.h"
 #include "core/playback/mixer.h"
 #include "core/songstore/song.h"
+#include "core/songstore/tempo_map.h"
 
 namespace corvane {
 
@@ -48,24 +49,15 @@ std::string PlainNumber(double value) {
 }
 
 int32_t Player::EffectiveTempo() const {
-    return halfSpeed_ ? RoundToInt32(currentTempo_ / 2.0) : currentTempo_;
+    return static_cast<int32_t>(TempoMap::PlayingTempo(currentTempo_, halfSpeed_, 100));
 }
 
-double Player::PlayingTempo() const {
-    // At 100 % exactly the song's (or half speed's) whole number of beats per minute.
-    if (tempoPercent_ == 100) return EffectiveTempo();
-    return EffectiveTempo() * tempoPercent_ / 100.0;
-}
+double Player::PlayingTempo() const { return TempoMap::PlayingTempo(currentTempo_, halfSpeed_, tempoPercent_); }
 
-int32_t Player::MsToTicks(int64_t ms) const {
-    return RoundToInt32(static_cast<double>(ms) * song_.header().division / 60000.0 * PlayingTempo());
-}
+int32_t Player::MsToTicks(int64_t ms) const { return TempoMap::TicksForMs(ms, PlayingTempo(), song_.header().division); }
 
 int32_t Player::TicksToMs(int64_t ticks) const {
-    const double perMinute = PlayingTempo() * song_.header().division;
-    // A song without a usable tempo or division has every event due at once.
-    if (perMinute <= 0) return 0;
-    return RoundToInt32(static_cast<double>(ticks) / perMinute * 60000.0);
+    return TempoMap::MsForTicks(ticks, PlayingTempo(), song_.header().division);
 }
 
 int32_t Player::StartTick(const std::string& startBar) const {
@@ -77,25 +69,10 @@ int32_t Player::StartTick(const std::string& startBar) const {
 
 double Player::PlayingSeconds(const std::string& startBar) const {
     const int32_t startTick = StartTick(startBar);
-    const int32_t division = song_.header().division;
-    if (division <= 0) return 0;
-    // The same tempo rules as playing: changes before the start count whatever their value,
-    // later ones only within the range the player accepts.
-    double tempo = song_.header().tempoBpm;
-    double seconds = 0;
-    int32_t from = startTick;
-    for (int32_t i = song_[SONG_LIST].next; i != 0; i = song_[i].next) {
-        const MidiEvent& e = song_[i];
-        if (e.time < startTick) {
-            if (e.status == kTempoEvent) tempo = e.data1;
-            continue;
-        }
-        const double effective = (halfSpeed_ ? std::nearbyint(tempo / 2) : tempo) * tempoPercent_ / 100.0;
-        if (effective > 0) seconds += static_cast<double>(e.time - from) * 60.0 / (effective * division);
-        from = e.time;
-        if (e.status == kTempoEvent && e.data1 >= 10 && e.data1 <= 250) tempo = e.data1;
-    }
-    return seconds;
+    int32_t last = std::numeric_limits<int32_t>::min();
+    for (int32_t i = song_[SONG_LIST].next; i != 0; i = song_[i].next) last = song_[i].time;
+    if (last < startTick) return 0;
+    return static_cast<double>(TempoMap(song_, {startTick, halfSpeed_, tempoPercent_}).MsAt(last)) / 1000.0;
 }
 
 int32_t Player::SongPosition() const {
@@ -152,14 +129,10 @@ void Player::PlaySong() {
     sounding_ = {};
 
     const int32_t startTick = StartTick(hooks.startBar ? hooks.startBar() : std::string());
-    currentTempo_ = song_.header().tempoBpm;
-    // Walk to the start: only tempo changes before it count; nothing before it is sent.
+    currentTempo_ = TempoMap(song_, {startTick, halfSpeed_, tempoPercent_}).StartTempo();
+    // Walk to the start: nothing before it is sent.
     int32_t cursor = SONG_LIST;
-    for (;;) {
-        const int32_t next = song_[cursor].next;
-        if (next == 0) break;
-        if (song_[cursor].status == kTempoEvent) currentTempo_ = song_[cursor].data1;
-        if (song_[next].time >= startTick) break;
+    for (int32_t next = song_[cursor].next; next != 0 && song_[next].time < startTick; next = song_[cursor].next) {
         cursor = next;
     }
     baseTick_ = startTick;
@@ -241,7 +214,7 @@ void Player::SendShifted(const MidiEvent& e) {
 }
 
 void Player::ApplyTempo(int tempo) {
-    if (tempo < 10 || tempo > 250) return;
+    if (!TempoMap::Accepted(tempo)) return;
     currentTempo_ = tempo;
     if (!isPlaying_) return;
     // The time base moves to this event, now: lateness so far is absorbed.

@@ -87,8 +87,7 @@ std::string SingerLine::Text() const {
 }
 
 SingerLines::SingerLines(const Song& song, bool withChords) {
-    SongClock clock(song);
-    tempoSteps_.emplace_back(std::numeric_limits<int32_t>::min(), clock);
+    tempo_ = TempoMap(song);
     const int32_t twoBeats = 2 * song.TicksPerBeat();
 
     std::vector<PendingLine> pending;
@@ -100,15 +99,11 @@ SingerLines::SingerLines(const Song& song, bool withChords) {
     };
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
         const MidiEvent& e = song[i];
-        if (e.status == kTempoEvent) {
-            clock.Tempo(e.time, e.data1);
-            tempoSteps_.emplace_back(e.time, clock);
-            continue;
-        }
+        if (e.status == kTempoEvent) continue;
         // The syllables the page shows: the lyric code's texts but "@" headers; one holding a
         // carriage return breaks the line.
         if (e.status != song.lyricEventType || e.text.empty() || e.text[0] == '@') continue;
-        const int64_t ms = clock.At(e.time);
+        const int64_t ms = tempo_.MsAt(e.time);
         if (e.text.str().find('\r') != std::string::npos) {
             if (!line.syllables.empty()) {
                 Pending& last = line.syllables.back();
@@ -124,9 +119,9 @@ SingerLines::SingerLines(const Song& song, bool withChords) {
             p.syllable.chord = DecodeToUtf8(ChordSymbol(song[e.partner].text), song.textEncoding);
         }
         // The last syllable of a line is held at most two beats: a gap after it is no singing.
-        p.lineEndLimit = clock.At(static_cast<int32_t>(std::min<int64_t>(int64_t{e.time} + twoBeats, std::numeric_limits<int32_t>::max())));
-        if (line.syllables.empty() && clock.CurrentTempo() > 0) {
-            line.dotMs = 60000 / clock.CurrentTempo();
+        p.lineEndLimit = tempo_.MsAt(static_cast<int32_t>(std::min<int64_t>(int64_t{e.time} + twoBeats, std::numeric_limits<int32_t>::max())));
+        if (line.syllables.empty() && tempo_.TempoAt(e.time) > 0) {
+            line.dotMs = 60000 / tempo_.TempoAt(e.time);
             for (int doubled = 0; doubled < 2 && line.dotMs < kShortestDotMs; ++doubled) line.dotMs *= 2;
         }
         line.syllables.push_back(std::move(p));
@@ -155,12 +150,7 @@ SingerLines::SingerLines(const Song& song, bool withChords) {
     }
 }
 
-int64_t SingerLines::MsAtTick(int32_t tick) const {
-    if (tempoSteps_.empty()) return 0;
-    const auto after = std::partition_point(tempoSteps_.begin(), tempoSteps_.end(),
-                                            [tick](const auto& step) { return step.first <= tick; });
-    return std::prev(after)->second.At(tick);
-}
+int64_t SingerLines::MsAtTick(int32_t tick) const { return tempo_.MsAt(tick); }
 
 int SingerLines::CurrentLine(int64_t ms) const {
     const auto current = std::partition_point(lines_.begin(), lines_.end(), [ms](const SingerLine& l) { return l.EndMs() <= ms; });

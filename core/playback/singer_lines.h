@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/playback/song_clock.h"
+#include "core/songstore/tempo_map.h"
 
 namespace corvane {
 
@@ -73,7 +73,7 @@ public:
 
 private:
     std::vector<SingerLine> lines_;
-    std::vector<std::pair<int32_t, SongClock>> tempoSteps_;  // the clock from each tempo change on
+    TempoMap tempo_;  // the song's time from its start, as played
 };
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include "core/playback/midi_out.h"
 #include "core/playback/mixer.h"
 #include "core/songstore/song.h"
+#include "core/songstore/tempo_map.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_midi_device.h"
 #include "tests/support/scripted_prompts.h"
@@ -148,6 +149,52 @@ TEST(Player, PlayingSecondsFollowsTheTempoRulesOfPlaying) {
     b.song.header().division = 0;
     b.Add(480, 0x90, 60, 100);
     EXPECT_EQ(b.player.PlayingSeconds(""), 0) << "a song without a division plays everything at once";
+}
+
+// What the player sends and what the tempo map says are one timeline: every note of a song
+// with tempo changes before, at and after the start bar, in and out of range, is sent at the
+// map's time for it, at full and half speed and at 50 and 150 %.
+TEST(Player, SendsEveryEventAtTheTempoMapsTime) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int>> tempos;  // 96 ticks a beat, 4 beats a bar
+        std::string startBar;
+        bool half;
+        int percent;
+    } const cases[] = {
+        {"300 before bar 3", {{96, 300}}, "3", false, 100},
+        {"300 from the start: passed over", {{96, 300}}, "", false, 100},
+        {"changes before, at and after bar 2", {{200, 90}, {384, 60}, {600, 200}, {700, 251}}, "2", false, 100},
+        {"half speed", {{200, 90}, {384, 61}, {600, 200}}, "", true, 100},
+        {"50 %", {{200, 90}, {600, 200}}, "2", false, 50},
+        {"150 % at half speed", {{200, 90}, {600, 9}, {800, 77}}, "", true, 150},
+    };
+    for (const Case& k : cases) {
+        Bench b;
+        b.song.header().division = 96;
+        for (const auto& [tick, bpm] : k.tempos) b.Add(tick, kTempoEvent, bpm);
+        std::vector<int32_t> noteTicks;
+        for (int32_t tick = 0; tick <= 1152; tick += 48) {
+            b.Add(tick, 0x90, 60, 100);
+            b.Add(tick + 24, 0x80, 60, 0);
+            noteTicks.push_back(tick);
+            noteTicks.push_back(tick + 24);
+        }
+        b.startBar = k.startBar;
+        b.player.SetHalfSpeed(k.half);
+        b.player.SetTempoPercent(k.percent);
+        b.clock.now = 5000;
+        const int32_t startTick = b.player.StartTick(k.startBar);
+        const TempoMap map(b.song, {startTick, k.half, k.percent});
+        b.player.PlaySong();
+        std::vector<int64_t> sent, expected;
+        for (const Timed& t : b.Played()) sent.push_back(int64_t{t.at} - 5000);
+        for (const int32_t tick : noteTicks) {
+            if (tick >= startTick) expected.push_back(map.MsAt(tick));
+        }
+        EXPECT_EQ(sent, expected) << k.name;
+        EXPECT_DOUBLE_EQ(b.player.PlayingSeconds(k.startBar), static_cast<double>(expected.back()) / 1000) << k.name;
+    }
 }
 
 TEST(Player, AnEventDeletedJustBeforeItsTurnIsSkipped) {
