@@ -54,7 +54,7 @@ void MeasureLateness(int seconds) {
     AppParts app(devices, prompts, clock);
     FillDenseSong(app.song, seconds);
     app.midiOut.BuildMidiOutMenu();
-    app.player.hooks.yield = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    app.player.yield = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
 
     std::vector<int64_t> lateness;
     lateness.reserve(static_cast<size_t>(seconds) * 2100);

@@ -6,10 +6,8 @@
 
 #include "core/common/collecting_prompts.h"
 #include "core/common/safe_file.h"
-#include "core/page/page_layout.h"
 #include "core/playback/clock.h"
 #include "core/playback/midi_out.h"
-#include "core/playback/mixer.h"
 #include "core/playback/player.h"
 #include "core/songstore/song.h"
 #include "devices/fluid_synth_device.h"
@@ -177,19 +175,16 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
     CollectingPrompts prompts(true);
     MidiOut out(devices, prompts);
     out.BuildMidiOutMenu();
-    Mixer mixer;
-    Page page;
-    PatchNames patches;
-    Player player(song, page, out, mixer, clock, patches);
+    Player player(song, out, clock);
     player.stepEachMillisecond = false;
     player.SetHalfSpeed(options.halfSpeed);
     player.SetKeyShift(options.keyShift);
     player.SetTempoPercent(options.tempoPercent);
-    player.hooks.startBar = [&options] { return options.startBar; };
+    player.SetStartBar(options.startBar);
     const double expectedSeconds = player.PlayingSeconds(options.startBar) + options.tailSeconds;
     clock.Expect(static_cast<uint64_t>(expectedSeconds * options.sampleRate));
     // A cancel stops the player at its next look at the windows.
-    player.hooks.yield = [&] {
+    player.yield = [&] {
         if (clock.cancelled()) player.StopPlaying();
     };
 
@@ -219,7 +214,6 @@ bool RenderSongToWav(Song& song, const RenderOptions& options, const std::string
         error = wav.ErrorText();
         return false;
     }
-    player.FillScreen();
     player.PlaySong();
     clock.SleepUntil(clock.Now() + static_cast<uint32_t>(options.tailSeconds * 1000));
 

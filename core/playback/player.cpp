@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/page/page_layout.h"
 #include "core/playback/clock.h"
 #include "core/playback/midi_out.h"
-#include "core/playback/mixer.h"
 #include "core/songstore/song.h"
 #include "core/songstore/tempo_map.h"
 
@@ -80,6 +78,11 @@ int32_t Player::SongPosition() const {
     return static_cast<int32_t>(std::clamp<int64_t>(position, 0, std::numeric_limits<int32_t>::max()));
 }
 
+int32_t Player::PositionBar() const {
+    const int32_t ticksPerBar = song_.TicksPerBeat() * song_.header().beatsPerBar;
+    return ticksPerBar > 0 ? SongPosition() / ticksPerBar + 1 : 1;
+}
+
 void Player::SetHalfSpeed(bool half) {
     if (half == halfSpeed_) return;
     Rebase();
@@ -113,22 +116,19 @@ void Player::Advance(int32_t from) {
     if (playCursor_ > 0) dueOffset_ = TicksToMs(int64_t{song_[playCursor_].time} - baseTick_);
 }
 
+void Player::RemoveListener(PlayerListener& listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
+}
+
 void Player::PlaySong() {
-    if (hooks.setMenusEnabled) hooks.setMenusEnabled(false);
-    page_.top = 0;
-    followLabel_ = 0;
-    followTime_ = 0;
     dueOffset_ = 0;
     isPlaying_ = true;
     ++take_;
-    shownBar_ = -1;
-    for (int32_t n = 1; n <= page_.labelsUsed; ++n) page_.lblWord[n].tooltip.clear();
-    Call(hooks.pageChanged);
-    Call(hooks.setInitialSkipLine);
+    Tell([this](PlayerListener& l) { l.Starting(*this); });
     for (int channel = 0; channel < 16; ++channel) out_.MidiOut_ShortMsg(PitchBendCentre(channel));
     sounding_ = {};
 
-    const int32_t startTick = StartTick(hooks.startBar ? hooks.startBar() : std::string());
+    const int32_t startTick = StartTick(startBar_);
     currentTempo_ = TempoMap(song_, {startTick, halfSpeed_, tempoPercent_}).StartTempo();
     // Walk to the start: nothing before it is sent.
     int32_t cursor = SONG_LIST;
@@ -138,24 +138,19 @@ void Player::PlaySong() {
     baseTick_ = startTick;
     baseTime_ = clock_.Now();
     Advance(cursor);
-    if (startTick > 0) mixer_.SendChannelVolumes(song_, out_);
-    Call(hooks.focusEditor);
+    if (startTick > 0) SendStartVolumes();
+    Tell([this](PlayerListener& l) { l.Started(*this); });
 
     while (playCursor_ > 0 && isPlaying_) {
         while (isPlaying_ && Before(clock_.Now(), DueTime())) {
+            if (yield) yield();
             bool moving = false;
             if (stepEachMillisecond) {
-                const int32_t ticksPerBar = song_.TicksPerBeat() * song_.header().beatsPerBar;
-                const int32_t bar = ticksPerBar > 0 ? SongPosition() / ticksPerBar + 1 : 1;
-                if (bar != shownBar_ && hooks.showBar) hooks.showBar(std::to_string(bar));
-                shownBar_ = bar;
-                moving = FollowPage();  // which lets the windows handle their events first
-            } else {
-                Call(hooks.yield);
+                Tell([this, &moving](PlayerListener& l) { moving = l.Waiting(*this) || moving; });
             }
             const uint32_t now = clock_.Now();
             if (isPlaying_ && Before(now, DueTime())) {
-                // Sleep to the event's time, or less while the page or the bar needs looking after.
+                // Sleep to the event's time, or less while the listeners need looking after.
                 uint32_t wake = DueTime();
                 if (stepEachMillisecond) {
                     const uint32_t next = now + (moving ? kFollowIntervalMs : kIdleIntervalMs);
@@ -166,13 +161,37 @@ void Player::PlaySong() {
         }
         if (static_cast<int32_t>(clock_.Now() - DueTime()) > kMaxLatenessMs) StopPlaying();
         if (!isPlaying_) break;
-        MarkSung(playCursor_);
-        Handle(playCursor_);
-        PlayingCtrlsUpdate(playCursor_);
-        Advance(playCursor_);
-        Call(hooks.yield);
+        const int32_t event = playCursor_;
+        Tell([this, event](PlayerListener& l) { l.EventDue(*this, event); });
+        Handle(event);
+        Tell([this, event](PlayerListener& l) { l.EventSent(*this, event); });
+        // A listener told of the event may have stepped the cursor past it already.
+        if (playCursor_ == event) Advance(event);
+        if (yield) yield();
     }
     StopPlaying();
+}
+
+void Player::SendStartVolumes() {
+    for (const int32_t event : StartVolumeEvents(song_, startBar_)) {
+        if (event == 0) continue;
+        const MidiEvent& e = song_[event];
+        out_.MidiOut_ShortMsg(static_cast<uint32_t>(e.status + e.data1 * 256 + e.data2 * 65536));
+    }
+}
+
+std::array<int32_t, 16> StartVolumeEvents(const Song& song, const std::string& startBar) {
+    std::array<int32_t, 16> events{};
+    const double bar = std::nearbyint(LeadingNumber(startBar));
+    const double n = bar >= 2 ? bar - 1 : 1;
+    const SongHeader& h = song.header();
+    const double limit = static_cast<double>(h.division) * 4 * h.beatsPerBar * n / h.beatUnit;
+    for (int32_t i = song[SONG_LIST].next; i != 0 && !(song[i].time > limit); i = song[i].next) {
+        const MidiEvent& e = song[i];
+        int32_t& entry = events[static_cast<size_t>(e.status % 16)];
+        if (e.status >= 176 && e.status <= 191 && e.data1 == 7 && entry == 0) entry = i;
+    }
+    return events;
 }
 
 void Player::Handle(int32_t event) {
@@ -227,101 +246,7 @@ void Player::StopPlaying() {
     if (!isPlaying_) return;
     isPlaying_ = false;
     out_.AllChannelsOff();
-    for (int32_t n = 1; n <= page_.labelsUsed; ++n) page_.lblWord[n].colour = 0;
-    page_.top = 0;
-    Call(hooks.pageChanged);
-    if (hooks.showBar) hooks.showBar("");
-    FillScreen();
-    if (hooks.lyricsInserted && hooks.lyricsInserted()) Call(hooks.layoutPage);
-    if (hooks.setMenusEnabled) hooks.setMenusEnabled(true);
-}
-
-void Player::StopAndShowPosition() {
-    StopPlaying();
-    if (playCursor_ <= 0) return;
-    // The last labelled event before the one that was to come next.
-    const int32_t stopTime = song_[playCursor_].time;
-    for (int32_t i = song_[SONG_LIST].next; i != 0 && song_[i].time < stopTime; i = song_[i].next) {
-        if (song_[i].wordIndex > 0) followLabel_ = song_[i].wordIndex;
-    }
-    isPlaying_ = true;
-    FollowPage(false);
-    isPlaying_ = false;
-}
-
-void Player::MarkSung(int32_t event) {
-    const MidiEvent& e = song_[event];
-    if (e.wordIndex <= 0 || e.wordIndex > page_.labelsUsed || e.text.empty() || e.text[0] == '\r') return;
-    page_.lblWord[e.wordIndex].colour = kSungColour;
-    if (followTime_ < e.time) {
-        followLabel_ = e.wordIndex;
-        followTime_ = e.time;
-    }
-    if (hooks.labelChanged) hooks.labelChanged(e.wordIndex);
-}
-
-bool Player::FollowPage(bool letWindowsRun) {
-    if (letWindowsRun) Call(hooks.yield);
-    if (!isPlaying_ || followLabel_ == 0 || followLabel_ > page_.labelsUsed) {
-        following_ = false;
-        return false;
-    }
-    const PageLabel& last = page_.lblWord[page_.labelsUsed];
-    const PageLabel& f = page_.lblWord[followLabel_];
-    // Once the end of the lyrics and one more line are in view the page stays.
-    auto endInView = [&] { return page_.viewportHeight > last.top + 2 * last.height + page_.top; };
-    auto resting = [&] { return endInView() || f.top + page_.top <= f.height; };
-    if (endInView()) {
-        following_ = false;
-        return false;
-    }
-    const uint32_t now = clock_.Now();
-    if (now == lastFollowTick_) return !resting();
-    // One step for each millisecond since the last step (one after a pause), a few hundred at most.
-    const uint32_t elapsed = following_ ? now - lastFollowTick_ : 1;
-    const int steps = static_cast<int>(std::min<uint32_t>(elapsed, 300));
-    const int32_t before = page_.top;
-    for (int step = 0; step < steps && !endInView(); ++step) {
-        if (f.top + page_.top > f.height) page_.top -= 3;
-        if (f.top + page_.top + f.height > page_.viewportHeight) page_.top = f.height - f.top;
-    }
-    lastFollowTick_ = now;
-    following_ = true;
-    if (page_.top != before) Call(hooks.pageMoved);
-    return !resting();
-}
-
-void Player::PlayingCtrlsUpdate(int32_t event) {
-    if (event <= 0) return;
-    const MidiEvent& e = song_[event];
-    const int channel = e.status % 16;
-    if (e.status >= 176 && e.status <= 191 && e.data1 == 7) {
-        mixer_.channelVolumeEvent[static_cast<size_t>(channel)] = event;
-        if (hooks.showChannelVolume) hooks.showChannelVolume(channel);
-    } else if (e.status >= 192 && e.status <= 207 && channel != 9) {
-        if (hooks.setVoiceName) hooks.setVoiceName(channel, PatchName(patchNames_, e.data1));
-    }
-}
-
-void Player::FillScreen() {
-    mixer_.Clear();
-    const double bar = std::nearbyint(LeadingNumber(hooks.startBar ? hooks.startBar() : std::string()));
-    const double n = bar >= 2 ? bar - 1 : 1;
-    const SongHeader& h = song_.header();
-    const double limit = static_cast<double>(h.division) * 4 * h.beatsPerBar * n / h.beatUnit;
-    for (int32_t i = song_[SONG_LIST].next; i != 0 && !(song_[i].time > limit); i = song_[i].next) {
-        const MidiEvent& e = song_[i];
-        const int channel = e.status % 16;
-        if (e.status >= 176 && e.status <= 191 && e.data1 == 7) {
-            int32_t& entry = mixer_.channelVolumeEvent[static_cast<size_t>(channel)];
-            if (entry == 0) entry = i;
-        } else if (e.status >= 192 && e.status <= 207 && channel != 9) {
-            if (hooks.setVoiceName) hooks.setVoiceName(channel, PatchName(patchNames_, e.data1));
-        }
-    }
-    for (int channel = 0; channel < 16; ++channel) {
-        if (hooks.showChannelVolume) hooks.showChannelVolume(channel);
-    }
+    Tell([this](PlayerListener& l) { l.Stopped(*this); });
 }
 
 }  // namespace corvane

@@ -4,60 +4,92 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "core/playback/patch_names.h"
 
 namespace corvane {
 
 class Clock;
 class MidiOut;
-class Mixer;
-class Page;
+class Player;
 class Song;
 struct MidiEvent;
 
-// What the player asks of the windows while it plays. Every call may be left empty.
-struct PlayerHooks {
-    std::function<void()> yield;                    // let the window system handle pending events
-    std::function<void(const std::string&)> showBar;  // the current bar, or "" at a stop
-    std::function<void(bool)> setMenusEnabled;      // File, Window, Edit, Settings and Help
-    std::function<void()> focusEditor;              // the lyrics editor takes the keyboard
-    std::function<void()> setInitialSkipLine;       // lyric entry counters from the editor's caret
-    std::function<std::string()> startBar;          // the "start from" box
-    std::function<void()> pageChanged;              // the page's top and many label colours changed
-    std::function<void()> pageMoved;                // the page's top changed
-    std::function<void(int32_t)> labelChanged;      // one label's colour changed
-    std::function<void(int)> showChannelVolume;     // the mixer places a channel's knob
-    std::function<void(int, const std::string&)> setVoiceName;  // the mixer's instrument name
-    std::function<bool()> lyricsInserted;           // lyrics were tapped in during playback
-    std::function<void()> layoutPage;               // lay the page out again
+// Hears what the player does. The player calls its listeners in the order they were added;
+// every call may be left as it is.
+class PlayerListener {
+public:
+    virtual ~PlayerListener() = default;
+    // Playing begins: before anything is sent (`Starting`), and once the player stands at the
+    // start bar, the start's channel volumes sent, about to wait for the first event (`Started`).
+    virtual void Starting(const Player&) {}
+    virtual void Started(const Player&) {}
+    // While the player waits for the next event, after the windows handled their events: at
+    // least every kIdleIntervalMs, and every kFollowIntervalMs while any listener answers true
+    // (something on screen is moving). Only when the player steps each millisecond.
+    virtual bool Waiting(const Player&) { return false; }
+    // An event's time has come, before it is sent.
+    virtual void EventDue(const Player&, int32_t) {}
+    // The event has been handled (sent, or taken as a tempo change).
+    virtual void EventSent(const Player&, int32_t) {}
+    // Playing has ended; the notes are off.
+    virtual void Stopped(const Player&) {}
+};
+
+// A listener made of functions, for windows and tests that only need a few of the calls.
+struct PlayerCallbacks : PlayerListener {
+    std::function<void(const Player&)> starting, started, stopped;
+    std::function<bool(const Player&)> waiting;
+    std::function<void(const Player&, int32_t)> eventDue, eventSent;
+
+    void Starting(const Player& p) override {
+        if (starting) starting(p);
+    }
+    void Started(const Player& p) override {
+        if (started) started(p);
+    }
+    bool Waiting(const Player& p) override { return waiting ? waiting(p) : false; }
+    void EventDue(const Player& p, int32_t event) override {
+        if (eventDue) eventDue(p, event);
+    }
+    void EventSent(const Player& p, int32_t event) override {
+        if (eventSent) eventSent(p, event);
+    }
+    void Stopped(const Player& p) override {
+        if (stopped) stopped(p);
+    }
 };
 
 // The real-time player: walks the song against the millisecond clock from the start bar to
-// the end, sends its channel and system-exclusive events, follows tempo events, colours the
-// sung syllables and keeps the page in view. It runs on the window thread and yields to it
-// between events, so Stop, scrolling, the mixer and half speed act while it plays.
+// the end, sends its channel and system-exclusive events and follows tempo events, telling its
+// listeners (the page, the mixer, the bar display, the singer's view) what happens. It runs on
+// the window thread and yields to it between events, so Stop, scrolling, the mixer and half
+// speed act while it plays.
 class Player {
 public:
-    static constexpr uint32_t kSungColour = 238;  // red
     static constexpr int32_t kMaxLatenessMs = 3000;
 
     // The player only reads the song, so that playing inside an open undo step saves nothing.
-    Player(const Song& song, Page& page, MidiOut& out, Mixer& mixer, Clock& clock, const PatchNames& patchNames)
-        : song_(song), page_(page), out_(out), mixer_(mixer), clock_(clock), patchNames_(patchNames) {}
+    Player(const Song& song, MidiOut& out, Clock& clock) : song_(song), out_(out), clock_(clock) {}
 
-    PlayerHooks hooks;
+    // Lets the window system handle its pending events; empty when there is none.
+    std::function<void()> yield;
+    void AddListener(PlayerListener& listener) { listeners_.push_back(&listener); }
+    void RemoveListener(PlayerListener& listener);
 
-    // Follow the page and show the bar while waiting for events; off when nobody is watching
+    // Wake each few milliseconds while waiting, for the listeners; off when nobody is watching
     // (rendering to a file), and the player then sleeps straight to each event's time.
     bool stepEachMillisecond = true;
-    // While the page creeps the player wakes this often to move it; otherwise at least this
-    // often to show the bar. A clock that handles window events while it sleeps wakes earlier
-    // for them.
+    // While something on screen moves the player wakes this often; otherwise at least this
+    // often. A clock that handles window events while it sleeps wakes earlier for them.
     static constexpr uint32_t kFollowIntervalMs = 16;
     static constexpr uint32_t kIdleIntervalMs = 100;
 
-    // What the player is doing, for the windows to read.
+    // The "start from" box: the bar playing starts at ("" or "1" for the beginning).
+    void SetStartBar(std::string startBar) { startBar_ = std::move(startBar); }
+    const std::string& StartBar() const { return startBar_; }
+
+    // What the player is doing, for the listeners and windows to read.
     bool IsPlaying() const { return isPlaying_; }
     int32_t PlayCursor() const { return playCursor_; }  // the next event to play; 0 at the end
     int32_t BaseTick() const { return baseTick_; }
@@ -66,8 +98,6 @@ public:
     uint32_t DueTime() const { return baseTime_ + static_cast<uint32_t>(dueOffset_); }
     int32_t CurrentTempo() const { return currentTempo_; }
     bool HalfSpeed() const { return halfSpeed_; }
-    int32_t FollowLabel() const { return followLabel_; }  // the page label the page follows
-    int32_t FollowTime() const { return followTime_; }
     // Which playback this is: counts up each time playing starts, so that the lyrics tapped
     // during one playback make one undo step.
     int Take() const { return take_; }
@@ -75,8 +105,6 @@ public:
     // Plays from the start bar until the song ends or playback is stopped.
     void PlaySong();
     void StopPlaying();
-    // Stops at the user's request and scrolls the page back to where the song was.
-    void StopAndShowPosition();
     void ApplyTempo(int tempo);
     int32_t EffectiveTempo() const;  // the song's tempo, halved at half speed
     double PlayingTempo() const;     // the same with the tempo percentage applied
@@ -86,8 +114,10 @@ public:
     int32_t StartTick(const std::string& startBar) const;
     // How long playing from the start bar to the last event takes, at the current speed.
     double PlayingSeconds(const std::string& startBar) const;
-    // The song's position now, in the song's own ticks (whatever the playing speed).
+    // The song's position now, in the song's own ticks (whatever the playing speed), and the
+    // bar it lies in (counting from 1).
     int32_t SongPosition() const;
+    int32_t PositionBar() const;
     // The "Half speed" box: during playback the song goes on from its current position at the
     // new speed.
     void SetHalfSpeed(bool half);
@@ -107,32 +137,26 @@ public:
     // player moves on to the following one first, so that it never walks a freed record.
     void StepPastEvent(int32_t event);
 
-    // The page and the mixer during playback. FollowPage lets the windows handle their events
-    // (unless told not to), moves the page one step for every millisecond of the clock since
-    // its last step and tells whether it still has to move.
-    bool FollowPage(bool letWindowsRun = true);
-    void MarkSung(int32_t event);
-    void PlayingCtrlsUpdate(int32_t event);
-    void FillScreen();
-
 private:
-    friend struct PlayerTestAccess;  // tests place the page follower directly
     void Advance(int32_t from);
     void Handle(int32_t event);
     // Sends a channel message with the key applied to its note.
     void SendShifted(const MidiEvent& e);
+    // Sends the volume (controller 7) each channel has at the start bar.
+    void SendStartVolumes();
     // Moves the time base to where the song is now, for a change of speed during playback.
     void Rebase();
-    void Call(const std::function<void()>& f) {
-        if (f) f();
+    template <typename Call>
+    void Tell(Call call) {
+        // A listener may add or remove listeners while it is told: the list is read afresh.
+        for (size_t n = 0; n < listeners_.size(); ++n) call(*listeners_[n]);
     }
 
     const Song& song_;
-    Page& page_;
     MidiOut& out_;
-    Mixer& mixer_;
     Clock& clock_;
-    const PatchNames& patchNames_;
+    std::vector<PlayerListener*> listeners_;
+    std::string startBar_;
     bool isPlaying_ = false;
     int take_ = 0;
     int32_t playCursor_ = 0;
@@ -141,11 +165,6 @@ private:
     int32_t dueOffset_ = 0;
     int32_t currentTempo_ = 120;
     bool halfSpeed_ = false;
-    int32_t followLabel_ = 0;
-    int32_t followTime_ = 0;
-    uint32_t lastFollowTick_ = 0;
-    int32_t shownBar_ = -1;
-    bool following_ = false;  // the last FollowPage got past its guards
     int keyShift_ = 0;
     int tempoPercent_ = 100;
     // What each sounding note of the song was sent as, by channel and the song's note: 0 not
@@ -153,6 +172,11 @@ private:
     static constexpr uint8_t kDroppedNote = 255;
     std::array<std::array<uint8_t, 128>, 16> sounding_{};
 };
+
+// The first volume event (controller 7) of each channel from the song's start up to the start
+// of bar `startBar` (rounded; the end of bar 1 when playing from the beginning), 0 for none:
+// what the mixer shows before playing and what playing from a bar sends first.
+std::array<int32_t, 16> StartVolumeEvents(const Song& song, const std::string& startBar);
 
 // The number at the start of a text, as a person typed it ("12", " 3.5 bars"); 0 for none.
 double LeadingNumber(const std::string& text);

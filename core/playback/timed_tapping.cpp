@@ -7,10 +7,8 @@
 #include "core/common/collecting_prompts.h"
 #include "core/lyrics/display_mode.h"
 #include "core/lyrics/lyric_entry.h"
-#include "core/page/page_layout.h"
 #include "core/playback/clock.h"
 #include "core/playback/midi_out.h"
-#include "core/playback/mixer.h"
 #include "core/playback/player.h"
 #include "core/songstore/song.h"
 
@@ -60,9 +58,6 @@ TapRun TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, i
     CollectingPrompts prompts(true);
     MidiOut out(devices, prompts);
     out.nPortout = 0;
-    Mixer mixer;
-    Page page;
-    PatchNames patches;
     TapEditor editor{editorText, caret, 0};
     LyricEntryCounters counters;
     // Only the presses the clock can reach: a later one would wrap round to the start.
@@ -86,14 +81,16 @@ TapRun TapAtTimes(Song& song, const std::u16string& editorText, int32_t caret, i
             calledOff = true;
         }
     });
-    Player player(song, page, out, mixer, clock, patches);
+    Player player(song, out, clock);
     playing = &player;
     player.stepEachMillisecond = false;
-    player.hooks.setInitialSkipLine = [&] {
+    PlayerCallbacks entry;
+    entry.starting = [&](const Player&) {
         counters = SetInitialSkipLine(editor.text, caret, displayMode == kModeChordsAndLyrics);
     };
+    player.AddListener(entry);
     // Stops once the last press is made; the player sees it when it next wakes.
-    player.hooks.yield = [&] {
+    player.yield = [&] {
         if (clock.Done() || calledOff) player.StopPlaying();
     };
     // The whole playback is one undo step, as a take tapped by hand is.

@@ -88,7 +88,7 @@ protected:
     }
     bool Sung(const std::string& caption) const {
         const int32_t n = LabelOf(caption);
-        return n != 0 && app_.page.lblWord[n].colour == Player::kSungColour;
+        return n != 0 && app_.page.lblWord[n].colour == PageFollower::kSungColour;
     }
 
     fs::path folder_;

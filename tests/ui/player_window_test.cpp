@@ -61,7 +61,7 @@ TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
         captionWhilePlaying = seq()->btnPlay->text();
         barWhilePlaying = seq()->lblBar->text();
         flute = window_->mixerWindow()->lblVoiceName[1]->text();
-        for (int32_t n = 1; n <= app_.page.labelsUsed; ++n) redLabels += app_.page.lblWord[n].colour == Player::kSungColour;
+        for (int32_t n = 1; n <= app_.page.labelsUsed; ++n) redLabels += app_.page.lblWord[n].colour == PageFollower::kSungColour;
         seq()->btnPlay->click();
     };
     seq()->btnPlay->click();

@@ -11,6 +11,7 @@
 #include "core/common/text_encoding.h"
 #include "core/editing/extract.h"
 #include "core/page/page_scroll.h"
+#include "core/playback/page_follower.h"
 #include "core/playback/player.h"
 #include "core/songstore/song.h"
 #include "ui/common/background.h"
@@ -34,8 +35,8 @@ protected:
 
 }  // namespace
 
-frmSequencer::frmSequencer(Song& song, Page& page, Player& player, QWidget* parent)
-    : QWidget(parent), song_(song), page_(page), player_(player), measure_(logicalDpiX()) {
+frmSequencer::frmSequencer(Song& song, Page& page, Player& player, PageFollower& follower, QWidget* parent)
+    : QWidget(parent), song_(song), page_(page), player_(player), follower_(follower), measure_(logicalDpiX()) {
     setObjectName("frmSequencer");
     SetBackground(this, QColor(207, 223, 239));
 
@@ -190,6 +191,7 @@ void frmSequencer::LayoutLyricsPage() {
 void frmSequencer::btnPlay_Click() {
     if (btnPlay->text() == "Play") {
         btnPlay->setText("Stop");
+        player_.SetStartBar(StartBar());
         player_.PlaySong();
         if (btnPlay->text() == "Stop") {
             player_.StopPlaying();
@@ -199,9 +201,12 @@ void frmSequencer::btnPlay_Click() {
     } else {
         // Pressed while the song plays: the player's loop sees the stop when this returns.
         btnPlay->setText("Play");
-        player_.StopAndShowPosition();
+        player_.StopPlaying();
+        follower_.ShowStopPosition(player_);
     }
 }
+
+std::string frmSequencer::StartBar() const { return lblTimeFrom->text().toStdString(); }
 
 void frmSequencer::chkHalfSpeed_Click() { player_.SetHalfSpeed(chkHalfSpeed->isChecked()); }
 

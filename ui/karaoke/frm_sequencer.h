@@ -24,6 +24,7 @@
 
 namespace corvane {
 
+class PageFollower;
 class Player;
 class Song;
 
@@ -32,7 +33,7 @@ class Song;
 class frmSequencer : public QWidget {
     Q_OBJECT
 public:
-    frmSequencer(Song& song, Page& page, Player& player, QWidget* parent);
+    frmSequencer(Song& song, Page& page, Player& player, PageFollower& follower, QWidget* parent);
     ~frmSequencer() override;
 
     // Rebuilds the page for the current song, mode, fonts and viewport.
@@ -65,6 +66,8 @@ public:
     void TapLine();
     // The lyric entry counters from the editor's caret, as playing starts.
     void SetInitialSkipLine();
+    // The "start from" box's text.
+    std::string StartBar() const;
 
     LyricEntryCounters lyricEntry;
     bool nLyricsInserted = false;
@@ -135,6 +138,7 @@ private:
     Song& song_;
     Page& page_;
     Player& player_;
+    PageFollower& follower_;
     QLabel* editedLabel_ = nullptr;
     bool editCancelled_ = false;
     bool keyPreview_ = true;

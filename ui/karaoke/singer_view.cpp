@@ -34,8 +34,11 @@ constexpr double kLetterHeight = 0.78;  // a font's pixel size against its line'
 
 }  // namespace
 
-SingerView::SingerView(const Song& song, const Page& page, const Player& player, QWidget* parent)
+SingerView::SingerView(const Song& song, const Page& page, Player& player, QWidget* parent)
     : QWidget(parent, Qt::Window), song_(song), page_(page), player_(player) {
+    playing_.starting = [this](const Player&) { FollowPlayer(); };
+    playing_.stopped = [this](const Player&) { FollowPlayer(); };
+    player_.AddListener(playing_);
     setObjectName("SingerView");
     setWindowTitle("Singer's view");
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -45,6 +48,8 @@ SingerView::SingerView(const Song& song, const Page& page, const Player& player,
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, [this] { Frame(); });
 }
+
+SingerView::~SingerView() { player_.RemoveListener(playing_); }
 
 QColor SingerView::SungColour() { return kSung; }
 
@@ -90,7 +95,7 @@ void SingerView::FollowPlayer() {
 
 int64_t SingerView::SongMs() const {
     if (player_.IsPlaying() && player_.PlayCursor() > 0) return lines_.MsAtTick(player_.SongPosition());
-    return lines_.MsAtTick(player_.StartTick(player_.hooks.startBar ? player_.hooks.startBar() : std::string()));
+    return lines_.MsAtTick(player_.StartTick(startBar ? startBar() : std::string()));
 }
 
 SingerView::Showing SingerView::ShowingAt(int64_t ms) const {

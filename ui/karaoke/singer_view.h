@@ -7,8 +7,11 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "core/playback/player.h"
 #include "core/playback/singer_lines.h"
 
 namespace corvane {
@@ -26,7 +29,11 @@ class SingerView : public QWidget {
 public:
     static constexpr int kRows = 3;  // the current line and the two after it
 
-    SingerView(const Song& song, const Page& page, const Player& player, QWidget* parent);
+    SingerView(const Song& song, const Page& page, Player& player, QWidget* parent);
+    ~SingerView() override;
+
+    // The "start from" box's text: where the view rests while nothing plays.
+    std::function<std::string()> startBar;
 
     // Shows the view full screen: on a screen other than `beside`'s when there is one.
     void Open(const QWidget* beside);
@@ -103,7 +110,8 @@ private:
 
     const Song& song_;
     const Page& page_;
-    const Player& player_;
+    Player& player_;
+    PlayerCallbacks playing_;  // starts the frames when playing starts
     SingerLines lines_;
     QTimer frames_;
     bool withChords_ = false;

@@ -72,7 +72,7 @@ mdiMain::mdiMain(AppParts& app)
     // The size and place the window had when it was last closed, as far as the screens allow.
     if (!settings_.windowGeometry.empty()) restoreGeometry(QByteArray::fromStdString(settings_.windowGeometry));
 
-    sequencer_ = new frmSequencer(song_, page_, player_, this);
+    sequencer_ = new frmSequencer(song_, page_, player_, app_.pageFollower, this);
     setCentralWidget(sequencer_);
     mixerWindow_ = new frmMixer(song_, mixer_, midiOut_, this);
     mixerWindow_->hide();
@@ -100,24 +100,36 @@ mdiMain::mdiMain(AppParts& app)
     connect(sequencer_->Lyrics, &LyricsPageWidget::labelRightClicked, this,
             [this](int32_t label, const QPoint& at) { lblWord_MouseDown(label, at); });
 
-    PlayerHooks& hooks = player_.hooks;
-    hooks.yield = [] { QApplication::processEvents(QEventLoop::AllEvents); };
-    hooks.showBar = [this](const std::string& bar) { sequencer_->lblBar->setText(QString::fromStdString(bar)); };
-    hooks.setMenusEnabled = [this](bool enabled) { SetMenusEnabled(enabled); };
-    hooks.focusEditor = [this] {
-        if (sequencer_->EditorWindow->isVisible()) sequencer_->txtLyrics->setFocus();
-    };
-    hooks.setInitialSkipLine = [this] { sequencer_->SetInitialSkipLine(); };
-    hooks.startBar = [this] { return sequencer_->lblTimeFrom->text().toStdString(); };
-    hooks.pageChanged = [this] { sequencer_->SyncPage(); };
-    hooks.pageMoved = [this] { sequencer_->Lyrics->SyncGeometry(false); };
-    hooks.labelChanged = [this](int32_t label) { sequencer_->Lyrics->UpdateLabel(label); };
-    hooks.showChannelVolume = [this](int channel) { mixerWindow_->ShowChannelVolume(channel); };
-    hooks.setVoiceName = [this](int channel, const std::string& name) {
+    player_.yield = [] { QApplication::processEvents(QEventLoop::AllEvents); };
+    PageFollower& follower = app_.pageFollower;
+    follower.pageChanged = [this] { sequencer_->SyncPage(); };
+    follower.pageMoved = [this] { sequencer_->Lyrics->SyncGeometry(false); };
+    follower.labelChanged = [this](int32_t label) { sequencer_->Lyrics->UpdateLabel(label); };
+    MixerFollower& mixerFollower = app_.mixerFollower;
+    mixerFollower.showChannelVolume = [this](int channel) { mixerWindow_->ShowChannelVolume(channel); };
+    mixerFollower.setVoiceName = [this](int channel, const std::string& name) {
         mixerWindow_->SetVoiceName(channel, QString::fromStdString(name));
     };
-    hooks.lyricsInserted = [this] { return sequencer_->nLyricsInserted; };
-    hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
+    // The window hears the player after the page and the mixer: at a stop the page is laid out
+    // again for lyrics tapped in, and then the menus come back.
+    playing_.starting = [this](const Player&) {
+        SetMenusEnabled(false);
+        sequencer_->SetInitialSkipLine();
+    };
+    playing_.started = [this](const Player&) {
+        if (sequencer_->EditorWindow->isVisible()) sequencer_->txtLyrics->setFocus();
+    };
+    playing_.waiting = [this](const Player& player) {
+        const QString bar = QString::number(player.PositionBar());
+        if (sequencer_->lblBar->text() != bar) sequencer_->lblBar->setText(bar);
+        return false;
+    };
+    playing_.stopped = [this](const Player&) {
+        sequencer_->lblBar->clear();
+        if (sequencer_->nLyricsInserted) sequencer_->LayoutLyricsPage();
+        SetMenusEnabled(true);
+    };
+    player_.AddListener(playing_);
     ApplySavedLook();
 
     BuildPlaylistStrip();
@@ -135,13 +147,19 @@ void mdiMain::SetMenusEnabled(bool enabled) {
     for (QMenu* menu : {mnuFilE, mnuFilePlaylist, mnuWindow, mnuEdit, mnuSettings, mnuHelp}) {
         menu->menuAction()->setEnabled(enabled);
     }
-    // Playing starts or stops: the singer's view follows it (the View menu stays on for it).
-    if (singerView_ != nullptr) singerView_->FollowPlayer();
 }
+
+void mdiMain::FillScreen() { app_.mixerFollower.FillScreen(sequencer_->StartBar()); }
 
 mdiMain::~mdiMain() {
     song_.hooks = {};
-    player_.hooks = {};
+    player_.yield = {};
+    player_.RemoveListener(playing_);
+    app_.pageFollower.pageChanged = {};
+    app_.pageFollower.pageMoved = {};
+    app_.pageFollower.labelChanged = {};
+    app_.mixerFollower.showChannelVolume = {};
+    app_.mixerFollower.setVoiceName = {};
 }
 
 void mdiMain::BuildMenus() {
@@ -336,7 +354,7 @@ void mdiMain::mnuFilNew_Click() {
     if (!AskSaveWork()) return;
     RemoveRecovery();
     song_.NewSong();
-    player_.FillScreen();
+    FillScreen();
 }
 
 void mdiMain::mnuFilOpen_Click() {
@@ -363,7 +381,7 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
         const LoadOutcome outcome = ReadSongShowingProgress(f + separator + name.trimmed().toStdString());
         if (outcome == LoadOutcome::Cancelled) return false;
         if (outcome == LoadOutcome::Loaded) AddRecentFile(settings_.recentFiles, song_.MidiFile);
-        player_.FillScreen();
+        FillScreen();
     }
     ShowCaption();
     activateWindow();
@@ -422,6 +440,7 @@ void mdiMain::ShowHelpTopic(const QString& topic) {
 void mdiMain::mnuViewSinger_Click() {
     if (singerView_ == nullptr) {
         singerView_ = new SingerView(song_, page_, player_, this);
+        singerView_->startBar = [this] { return sequencer_->StartBar(); };
         connect(sequencer_, &frmSequencer::pageLaidOut, singerView_, &SingerView::Reload);
         // Space in the view plays and stops as it does in this window.
         connect(singerView_, &SingerView::playKeyPressed, this, [this] {
@@ -600,7 +619,7 @@ void mdiMain::StartUp(const std::vector<std::string>& told) {
         settings_.MidiDir = midiDir;
     }
     sequencer_->SelectDisplayMode(page_.displayMode);
-    player_.FillScreen();
+    FillScreen();
     for (const std::string& text : told) prompts_.Message(text, Prompts::Icon::Exclamation);
     OfferRecovery();
     // A named song that is not there is told, and the song open last stays.

@@ -20,6 +20,7 @@ namespace corvane {
 struct AppParts;
 struct LrcTiming;
 struct TapRun;
+class Mixer;
 class Prompts;
 class frmLoad;
 class frmMixer;
@@ -296,6 +297,8 @@ private:
     bool IsPlaying() const;
     void StopPlaying();
     void SetMenusEnabled(bool enabled);
+    // The mixer shows the state at the "start from" bar.
+    void FillScreen();
     bool WriteSong();
     // The event of the label last right-clicked; 0 when it stands for none.
     int32_t ClickedEvent() const;
@@ -318,6 +321,7 @@ private:
     frmPaste* pasteWindow_ = nullptr;
     std::unique_ptr<HelpWindow> help_;
     SingerView* singerView_ = nullptr;
+    PlayerCallbacks playing_;  // what the window shows while a song plays
 };
 
 }  // namespace corvane

@@ -164,11 +164,12 @@ void mdiMain::PlayPlaylistSong(int32_t entry) {
     if (!ReadSongFile(song_, song_.MidiFile, prompts_)) {
         // Nothing usable was read: an empty song without a name, so that no save writes over the file.
         song_.NewSong();
-        player_.FillScreen();
+        FillScreen();
         return;
     }
-    player_.FillScreen();
+    FillScreen();
     ShowCaption();
+    player_.SetStartBar(sequencer_->StartBar());
     player_.PlaySong();
 }
 

@@ -141,7 +141,7 @@ void mdiMain::OfferRecovery() {
             prompts_.Message("A recovery copy could not be read. " + problem + " " + error, Prompts::Icon::Exclamation);
         }
     }
-    if (songRead) player_.FillScreen();
+    if (songRead) FillScreen();
     // From here on copies are written and removed; not before, so that loading the song open
     // last could not remove the copy about to be offered.
     recoveryReady_ = true;

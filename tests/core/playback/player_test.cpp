@@ -6,6 +6,8 @@
 #include "core/page/page_layout.h"
 #include "core/playback/midi_out.h"
 #include "core/playback/mixer.h"
+#include "core/playback/mixer_follower.h"
+#include "core/playback/page_follower.h"
 #include "core/songstore/song.h"
 #include "core/songstore/tempo_map.h"
 #include "tests/support/fake_clock.h"
@@ -15,9 +17,8 @@
 namespace corvane {
 
 // Places the page follower as playback would, without playing.
-struct PlayerTestAccess {
-    static void SetPlaying(Player& p, bool playing) { p.isPlaying_ = playing; }
-    static void Follow(Player& p, int32_t label) { p.followLabel_ = label; }
+struct PageFollowerTestAccess {
+    static void Follow(PageFollower& f, int32_t label) { f.followLabel_ = label; }
 };
 
 namespace {
@@ -42,8 +43,10 @@ struct Bench {
     Mixer mixer;
     test::FakeClock clock;
     PatchNames patches;
-    Player player{song, page, out, mixer, clock, patches};
-    std::string startBar;
+    Player player{song, out, clock};
+    // The page and the mixer follow the player as they do in the program.
+    PageFollower follower{song, page, clock};
+    MixerFollower mixerFollower{song, mixer, patches};
     std::vector<uint32_t> times;
     std::vector<std::pair<int, std::string>> voiceNames;
     std::vector<int> shownVolumes;
@@ -51,9 +54,10 @@ struct Bench {
     Bench() {
         out.BuildMidiOutMenu();
         devices.sent = [this] { times.push_back(clock.now); };
-        player.hooks.startBar = [this] { return startBar; };
-        player.hooks.setVoiceName = [this](int c, const std::string& name) { voiceNames.push_back({c, name}); };
-        player.hooks.showChannelVolume = [this](int c) { shownVolumes.push_back(c); };
+        player.AddListener(follower);
+        player.AddListener(mixerFollower);
+        mixerFollower.setVoiceName = [this](int c, const std::string& name) { voiceNames.push_back({c, name}); };
+        mixerFollower.showChannelVolume = [this](int c) { shownVolumes.push_back(c); };
         patches[5] = "5=Electric Piano 2";
         patches[73] = "73= Flute ";
     }
@@ -112,8 +116,8 @@ TEST(Player, StartingFromABarSendsTheVolumesButNotEarlierPrograms) {
     b.Add(100, kTempoEvent, 300);  // before the start: taken as the starting tempo, out of range or not
     b.Add(3840, 0x90, 64, 100);
     b.Add(3840 + 480, 0x80, 64, 0);
-    b.startBar = "3";
-    b.player.FillScreen();
+    b.player.SetStartBar("3");
+    b.mixerFollower.FillScreen("3");
     EXPECT_EQ(b.player.StartTick("3"), 3840);
     b.player.PlaySong();
     const std::vector<Timed> expected = {
@@ -180,7 +184,7 @@ TEST(Player, SendsEveryEventAtTheTempoMapsTime) {
             noteTicks.push_back(tick);
             noteTicks.push_back(tick + 24);
         }
-        b.startBar = k.startBar;
+        b.player.SetStartBar(k.startBar);
         b.player.SetHalfSpeed(k.half);
         b.player.SetTempoPercent(k.percent);
         b.clock.now = 5000;
@@ -195,6 +199,40 @@ TEST(Player, SendsEveryEventAtTheTempoMapsTime) {
         EXPECT_EQ(sent, expected) << k.name;
         EXPECT_DOUBLE_EQ(b.player.PlayingSeconds(k.startBar), static_cast<double>(expected.back()) / 1000) << k.name;
     }
+}
+
+// Any number of listeners hear what the player does, in the order they were added: the start,
+// each event due and then sent, the waits between events, and the stop; one removed hears no more.
+TEST(Player, ListenersHearEveryStepInTheirOrder) {
+    Bench b;
+    b.Add(0, 0x90, 60, 100);
+    const int32_t off = b.Add(480, 0x80, 60, 0);
+    std::vector<std::string> heard;
+    PlayerCallbacks first, second, removed;
+    for (auto [listener, name] : {std::pair{&first, "1"}, std::pair{&second, "2"}, std::pair{&removed, "x"}}) {
+        const std::string n = name;
+        listener->starting = [&heard, n](const Player& p) { heard.push_back(n + " starting " + std::to_string(p.IsPlaying())); };
+        listener->started = [&heard, n](const Player& p) { heard.push_back(n + " started at " + std::to_string(p.BaseTick())); };
+        listener->eventDue = [&heard, n](const Player&, int32_t e) { heard.push_back(n + " due " + std::to_string(e)); };
+        listener->eventSent = [&heard, n](const Player&, int32_t e) { heard.push_back(n + " sent " + std::to_string(e)); };
+        listener->stopped = [&heard, n](const Player& p) { heard.push_back(n + " stopped " + std::to_string(p.IsPlaying())); };
+        b.player.AddListener(*listener);
+    }
+    int waits = 0;
+    first.waiting = [&waits](const Player&) {
+        ++waits;
+        return false;
+    };
+    b.player.RemoveListener(removed);
+    b.player.PlaySong();
+    const int32_t on = b.song[SONG_LIST].next;
+    const std::vector<std::string> expected = {
+        "1 starting 1", "2 starting 1", "1 started at 0", "2 started at 0",
+        "1 due " + std::to_string(on), "2 due " + std::to_string(on), "1 sent " + std::to_string(on), "2 sent " + std::to_string(on),
+        "1 due " + std::to_string(off), "2 due " + std::to_string(off), "1 sent " + std::to_string(off), "2 sent " + std::to_string(off),
+        "1 stopped 0", "2 stopped 0"};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(waits, 5) << "the 500 ms to the note-off, woken every 100 ms";
 }
 
 TEST(Player, AnEventDeletedJustBeforeItsTurnIsSkipped) {
@@ -423,7 +461,7 @@ TEST(Player, TheMixerFollowsVolumeAndProgramChanges) {
     b.Add(100, 0xB9, 7, 50);
     b.Add(3000, 0xC0, 73);  // after the first bar
     const int32_t laterVolume = b.Add(3000, 0xB0, 7, 30);
-    b.player.FillScreen();
+    b.mixerFollower.FillScreen("");
     EXPECT_EQ(b.voiceNames, (std::vector<std::pair<int, std::string>>{{0, "Electric Piano 2"}}));
     EXPECT_EQ(b.song[b.mixer.channelVolumeEvent[0]].data2, 90);
     EXPECT_EQ(b.song[b.mixer.channelVolumeEvent[9]].data2, 50);
@@ -465,15 +503,15 @@ TEST(PlayerPage, SungSyllablesTurnRedButLineBreaksAndChordsAboveWordsDoNot) {
         for (int32_t n = 1; n <= b.page.labelsUsed; ++n) now.push_back(b.page.lblWord[n].colour);
         colours.push_back(now);
     };
-    b.player.hooks.pageChanged = keep;
-    b.player.hooks.labelChanged = [&](int32_t) { keep(); };
+    b.follower.pageChanged = keep;
+    b.follower.labelChanged = [&](int32_t) { keep(); };
     b.player.PlaySong();
-    const uint32_t red = Player::kSungColour, blue = DefaultChordsFont().colour;
+    const uint32_t red = PageFollower::kSungColour, blue = DefaultChordsFont().colour;
     // Labels: 1 "one", 2 its chord, 3 the line break, 4 "two".
     EXPECT_NE(std::find(colours.begin(), colours.end(), std::vector<uint32_t>{red, blue, 0, red}), colours.end());
     EXPECT_EQ(colours.back(), (std::vector<uint32_t>{0, 0, 0, 0})) << "every label is black after the stop";
-    EXPECT_EQ(b.player.FollowLabel(), b.song[two].wordIndex);
-    EXPECT_EQ(b.player.FollowTime(), 200);
+    EXPECT_EQ(b.follower.FollowLabel(), b.song[two].wordIndex);
+    EXPECT_EQ(b.follower.FollowTime(), 200);
 }
 
 TEST(PlayerPage, FollowPageJumpsToALineBelowTheViewAndCreepsTowardsTheTop) {
@@ -484,28 +522,26 @@ TEST(PlayerPage, FollowPageJumpsToALineBelowTheViewAndCreepsTowardsTheTop) {
         b.Add(line * 480, kLyricEvent, 0, 0, "\r");
     }
     b.Layout();  // word k is label 2k + 1, at top 450 k
-    PlayerTestAccess::SetPlaying(b.player, true);
-    PlayerTestAccess::Follow(b.player, 9);  // line 4, below the view
+    PageFollowerTestAccess::Follow(b.follower, 9);  // line 4, below the view
     b.clock.now = 10;
-    b.player.FollowPage();
+    b.follower.FollowPage(true);
     EXPECT_EQ(b.page.top, -1350) << "it jumps to one line below the top";
-    b.player.FollowPage();
+    b.follower.FollowPage(true);
     b.clock.now = 11;
-    b.player.FollowPage();
+    b.follower.FollowPage(true);
     EXPECT_EQ(b.page.top, -1350) << "one line below the top it stays";
-    PlayerTestAccess::Follow(b.player, 11);  // line 5, two lines down in the view
+    PageFollowerTestAccess::Follow(b.follower, 11);  // line 5, two lines down in the view
     for (uint32_t t = 12; t < 22; ++t) {
         b.clock.now = t;
-        b.player.FollowPage();
-        b.player.FollowPage();
+        b.follower.FollowPage(true);
+        b.follower.FollowPage(true);
     }
     EXPECT_EQ(b.page.top, -1380) << "it creeps 3 twips per millisecond of the clock";
     b.clock.now = 31;
-    EXPECT_TRUE(b.player.FollowPage()) << "still on its way";
+    EXPECT_TRUE(b.follower.FollowPage(true)) << "still on its way";
     EXPECT_EQ(b.page.top, -1410) << "ten milliseconds later, ten steps at once";
-    PlayerTestAccess::SetPlaying(b.player, false);
     b.clock.now = 40;
-    b.player.FollowPage();
+    b.follower.FollowPage(false);
     EXPECT_EQ(b.page.top, -1410) << "not while nothing plays";
 }
 
@@ -517,12 +553,15 @@ TEST(PlayerPage, StoppingWithTheButtonShowsWhereTheSongWas) {
     }
     b.Layout();
     b.clock.onSleep = [&b](uint32_t now) {
-        if (now >= 6000 && b.player.IsPlaying()) b.player.StopAndShowPosition();
+        if (now >= 6000 && b.player.IsPlaying()) {
+            b.player.StopPlaying();
+            b.follower.ShowStopPosition(b.player);
+        }
     };
     b.player.PlaySong();
     EXPECT_FALSE(b.player.IsPlaying());
     // At 6 s (bar 7 of 1 s bars, tick 11520) the last labelled event before the next one is line 6's.
-    EXPECT_EQ(b.player.FollowLabel(), 12);
+    EXPECT_EQ(b.follower.FollowLabel(), 12);
     EXPECT_EQ(b.page.top, b.page.lblWord[12].height - b.page.lblWord[12].top);
 }
 
@@ -532,10 +571,10 @@ TEST(PlayerPage, ASongWithoutLyricsNeverMovesThePage) {
     b.Add(4800, 0x80, 60, 0);
     b.Layout();
     int moves = 0;
-    b.player.hooks.pageMoved = [&] { ++moves; };
+    b.follower.pageMoved = [&] { ++moves; };
     b.player.PlaySong();
     EXPECT_EQ(moves, 0);
-    EXPECT_EQ(b.player.FollowLabel(), 0);
+    EXPECT_EQ(b.follower.FollowLabel(), 0);
 }
 
 TEST(PlayerNumbers, LeadingNumberAndPlainNumber) {

@@ -257,7 +257,9 @@ private:
         TapEditor editor;
         for (int n = 0; n < 200; ++n) editor.text += n % 8 == 7 ? u"la\r\n" : (n % 3 == 0 ? u"sing-" : u"la ");
         LyricEntryCounters counters;
-        player_.hooks.setInitialSkipLine = [&] { counters = SetInitialSkipLine(editor.text, 0, false); };
+        PlayerCallbacks entry;
+        entry.starting = [&](const Player&) { counters = SetInitialSkipLine(editor.text, 0, false); };
+        player_.AddListener(entry);
         uint32_t nextTap = clock_.now + 50 + static_cast<uint32_t>(Below(2000));
         clock_.onSleep = [&](uint32_t now) {
             if (Before(now, nextTap) || !player_.IsPlaying() || player_.PlayCursor() <= 0) return;
@@ -270,7 +272,7 @@ private:
         const uint32_t start = clock_.now;
         player_.PlaySong();
         clock_.onSleep = nullptr;
-        player_.hooks.setInitialSkipLine = nullptr;
+        player_.RemoveListener(entry);
 
         // The song's messages lie between the 16 pitch-bend centres of the start and the 64
         // channel resets of the stop; taps add lyrics only, so the song's messages are the same.
@@ -304,7 +306,7 @@ private:
     Mixer mixer_;
     test::FakeClock clock_;
     PatchNames patches_;
-    Player player_{song_, page_, out_, mixer_, clock_, patches_};
+    Player player_{song_, out_, clock_};
     std::vector<uint32_t> sentAt_;
     std::string base_;  // the song with every step undone
     int16_t baseType_ = kLyricEvent;
