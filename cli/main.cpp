@@ -202,7 +202,7 @@ void AppendDecoded(std::string& out, const std::string& bytes, const std::string
 }
 
 // Captions and tooltips as their bytes, or decoded to UTF-8 when `decoded`.
-void PrintPage(const Page& page, bool decoded) {
+void PrintPage(const Song& song, const Page& page, bool decoded) {
     std::string out = "labelsUsed=" + std::to_string(page.labelsUsed) + " pageHeight=" + std::to_string(page.height) + "\n";
     for (int32_t n = 1; n <= page.labelsUsed; ++n) {
         const PageLabel& l = page.lblWord[n];
@@ -212,14 +212,15 @@ void PrintPage(const Page& page, bool decoded) {
         }
         out += l.role == FontRole::Chords ? "chord " : "word ";
         out += std::to_string(l.tag) + " ";
+        const std::string tooltip = LabelTooltip(song, page, n);
         if (decoded) {
             AppendDecoded(out, l.caption, page.textEncoding);
             out.push_back(' ');
-            AppendDecoded(out, l.tooltip, page.textEncoding);
+            AppendDecoded(out, tooltip, page.textEncoding);
         } else {
             AppendEscaped(out, l.caption);
             out.push_back(' ');
-            AppendEscaped(out, l.tooltip);
+            AppendEscaped(out, tooltip);
         }
         out.push_back('\n');
     }
@@ -436,7 +437,7 @@ int Run(int argc, char** argv) {
         page.viewportHeight = args.height;
         FixedTextMeasure measure(args.charWidth, args.lineHeight);
         LayoutLyricsPage(song, page, measure, false);
-        PrintPage(page, !args.encoding.empty());
+        PrintPage(song, page, !args.encoding.empty());
         return 0;
     }
     if (command == "render") {

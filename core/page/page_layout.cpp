@@ -106,10 +106,6 @@ private:
         return page_.labelsUsed;
     }
 
-    std::string Tooltip(int32_t index, const std::string& text) const {
-        return std::to_string(song_.BarOfTick(std::as_const(song_)[index].time)) + ". " + text;
-    }
-
     // Chords mode: every chord event gets a label in the lyrics font. Returns whether the
     // event took part (was not skipped).
     bool PlaceChord(int32_t i) {
@@ -121,7 +117,7 @@ private:
         ApplyFont(label, FontRole::Lyrics, page_.lyricsFont);
         SetCaption(label, ChordSymbol(e.text) + " ", measure_);
         label.tag = i;
-        if (!isPlaying_) label.tooltip = Tooltip(i, label.caption);
+        if (!isPlaying_) label.tooltip = true;
 
         const PageLabel& model = page_.lblWord[0];
         if (n == 1) {
@@ -170,11 +166,11 @@ private:
             PageLabel& chord = page_.lblWord[c];
             ApplyFont(chord, FontRole::Chords, page_.chordsFont);
             SetCaption(chord, ChordSymbol(std::as_const(song_)[e.partner].text) + "  ", measure_);
-            chord.tooltip.clear();
+            chord.tooltip = false;
             chord.tag = e.partner;
         }
         PageLabel& word = page_.lblWord[w];
-        if (!isPlaying_) word.tooltip = Tooltip(i, HasCarriageReturn(e.text) ? "<newline>" : e.text);
+        if (!isPlaying_) word.tooltip = true;
 
         const PageLabel& model = page_.lblWord[0];
         if (w == 1) {
@@ -235,6 +231,22 @@ Page::Page() { lblWord.resize(1); }
 void LayoutLyricsPage(Song& song, Page& page, TextMeasure& measure, bool isPlaying) {
     page.textEncoding = song.textEncoding;
     PageBuilder(song, page, measure, isPlaying).Build();
+}
+
+std::string LabelTooltip(const Song& song, const Page& page, int32_t n) {
+    if (n < 1 || n > page.labelsUsed) return {};
+    const PageLabel& label = page.lblWord[static_cast<size_t>(n)];
+    if (!label.tooltip || label.tag < 1 || label.tag > song.HighestIndex()) return {};
+    const MidiEvent& e = song[label.tag];
+    std::string shown;
+    if (page.displayMode == kModeChords) {
+        shown = ChordSymbol(e.text) + " ";
+    } else if (HasCarriageReturn(e.text)) {
+        shown = "<newline>";
+    } else {
+        shown = e.text;
+    }
+    return std::to_string(song.BarOfTick(e.time)) + ". " + shown;
 }
 
 void AttachChords(Song& song) {

@@ -37,10 +37,12 @@ public:
 };
 
 // One placed text on the karaoke page: a syllable or line break, or a chord above a syllable.
+// Its tooltip is made from its event when it is shown (see LabelTooltip), so that a song of
+// millions of syllables holds no second text for each.
 struct PageLabel {
     std::string caption;
     int32_t tag = 0;  // index of the event it shows
-    std::string tooltip;
+    bool tooltip = false;  // whether it shows a tooltip: not while a song plays
     FontRole role = FontRole::Lyrics;
     uint32_t colour = 0;
     int32_t left = 0;
@@ -79,6 +81,10 @@ public:
 // Links each shown event to its label through wordIndex. While the song plays, tooltips stay
 // and the labels of the events already sung keep their colour.
 void LayoutLyricsPage(Song& song, Page& page, TextMeasure& measure, bool isPlaying);
+
+// The tooltip of label `n`: the bar of its event, a full stop and what it shows (the syllable's
+// text, "<newline>" for a line break, the chord's name in Chords mode); empty for none.
+std::string LabelTooltip(const Song& song, const Page& page, int32_t n);
 
 // Attaches each chord event to the nearer of the syllables around it (partner) and marks
 // syllables that continue into the next one (data1 = 1).

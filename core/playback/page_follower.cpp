@@ -13,7 +13,7 @@ void PageFollower::Starting(const Player&) {
     followLabel_ = 0;
     followTime_ = 0;
     // The tooltips come back with the next layout.
-    for (int32_t n = 1; n <= page_.labelsUsed; ++n) page_.lblWord[n].tooltip.clear();
+    for (int32_t n = 1; n <= page_.labelsUsed; ++n) page_.lblWord[n].tooltip = false;
     Call(pageChanged);
 }
 

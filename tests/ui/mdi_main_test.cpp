@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, OpensASongThroughTheFileLoaderAndShowsItInEveryMode) {
     // The page widget finds the label under the mouse for its tooltip.
     LyricsPageWidget* lyrics = window_->sequencer()->Lyrics;
     EXPECT_EQ(lyrics->LabelAt(lyrics->LabelRect(3).center()), 3);
-    EXPECT_EQ(page_.lblWord[1].tooltip, "1. Twin");
+    EXPECT_EQ(LabelTooltip(song_, page_, 1), "1. Twin");
 }
 
 TEST_F(MainWindowTest, AFileThatCouldNotBeReadLeavesAnUnnamedSongThatSaveDoesNotWriteOver) {

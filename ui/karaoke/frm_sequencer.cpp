@@ -51,7 +51,7 @@ frmSequencer::frmSequencer(Song& song, Page& page, Player& player, PageFollower&
 
     Picture1 = new QWidget(this);
     Picture1->setObjectName("Picture1");
-    Lyrics = new LyricsPageWidget(page_, Picture1);
+    Lyrics = new LyricsPageWidget(song_, page_, Picture1);
 
     btnPlay = new QPushButton("Play", EditorWindow);
     btnPlay->setObjectName("btnPlay");

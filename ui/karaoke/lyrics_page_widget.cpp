@@ -16,7 +16,8 @@ QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bg
 
 }  // namespace
 
-LyricsPageWidget::LyricsPageWidget(Page& page, QWidget* parent) : QWidget(parent), page_(page) {
+LyricsPageWidget::LyricsPageWidget(const Song& song, Page& page, QWidget* parent)
+    : QWidget(parent), song_(song), page_(page) {
     setObjectName("Lyrics");
     dpi_ = logicalDpiX();
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -80,9 +81,10 @@ bool LyricsPageWidget::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int32_t n = LabelAt(help->pos());
-        if (n != 0 && !page_.lblWord[n].tooltip.empty()) {
-            QToolTip::showText(help->globalPos(), QString::fromStdString(DecodeToUtf8(page_.lblWord[n].tooltip, page_.textEncoding)),
-                               this, LabelRect(n));
+        const std::string tooltip = LabelTooltip(song_, page_, n);
+        if (!tooltip.empty()) {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(DecodeToUtf8(tooltip, page_.textEncoding)), this,
+                               LabelRect(n));
         } else {
             QToolTip::hideText();
             event->ignore();

@@ -13,7 +13,7 @@ namespace corvane {
 class LyricsPageWidget : public QWidget {
     Q_OBJECT
 public:
-    LyricsPageWidget(Page& page, QWidget* parent);
+    LyricsPageWidget(const Song& song, Page& page, QWidget* parent);
 
     void SetFonts(const FontSetting& lyrics, const FontSetting& chords);
     void SetPageColour(const QColor& colour);
@@ -37,6 +37,7 @@ protected:
 private:
     int Px(int twips) const { return static_cast<int>(static_cast<long long>(twips) * dpi_ / 1440); }
 
+    const Song& song_;
     Page& page_;
     int dpi_ = 96;
     QFont fonts_[2];

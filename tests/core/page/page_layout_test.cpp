@@ -73,7 +73,7 @@ TEST(PageLayout, WordsFollowEachOtherAndWrapAtTheMargin) {
     EXPECT_EQ(f.page.lblWord[4].tag, star);
     EXPECT_EQ(f.song[star].wordIndex, 4);
     EXPECT_EQ(f.song[twin].wordIndex, 1);
-    EXPECT_EQ(f.page.lblWord[2].tooltip, "1. kle ");
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 2), "1. kle ");
     EXPECT_EQ(f.page.lblWord[2].width, 400);
     EXPECT_EQ(f.page.lblWord[2].height, kLine);
 }
@@ -161,8 +161,8 @@ TEST(PageLayout, ChordsModeShowsChordSymbolsInTheLyricsFont) {
         {"C ", 200, 0}, {"G7 ", 400, 0}, {"C#m7/E ", 700, 0}, {"Am ", 1400, 0}, {"Am ", 200, kLine},
     };
     EXPECT_EQ(f.Layout(kModeChords), expected);
-    EXPECT_EQ(f.page.lblWord[1].tooltip, "1. C ");
-    EXPECT_EQ(f.page.lblWord[2].tooltip, "2. G7 ");
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 1), "1. C ");
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 2), "2. G7 ");
     EXPECT_EQ(f.page.lblWord[1].tag, c);
     EXPECT_EQ(f.song[c].wordIndex, 1);
 }
@@ -189,8 +189,8 @@ TEST(PageLayout, ChordsAndLyricsPutsChordsAboveTheirSyllables) {
     };
     EXPECT_EQ(f.Layout(kModeChordsAndLyrics), expected);
     EXPECT_EQ(f.song[twin].data1, 1) << "the join flag";
-    EXPECT_EQ(f.page.lblWord[1].tooltip, "1. Twin") << "the hyphen is not in the tooltip";
-    EXPECT_EQ(f.page.lblWord[2].tooltip, "");
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 1), "1. Twin") << "the hyphen is not in the tooltip";
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 2), "");
     EXPECT_EQ(f.song[f.page.lblWord[2].tag].text, C_MAJOR);
     EXPECT_EQ(f.page.height, 3 * kLine + 3495);
     {
@@ -206,14 +206,19 @@ TEST(PageLayout, ChordsAndLyricsPutsChordsAboveTheirSyllables) {
     EXPECT_EQ(f.page.labelsLoaded, 8) << "labels are kept for reuse";
 }
 
-TEST(PageLayout, WhileThePlayerPlaysTooltipsStay) {
+// While the song plays the layout gives no label a tooltip (the player took them away at its
+// start); once it has stopped the next layout gives them back, made from what the events hold.
+TEST(PageLayout, WhileThePlayerPlaysNoTooltipComesBack) {
     Fixture f;
     f.Lyric(0, "one ");
     f.Layout(kModeWords);
-    f.song[f.page.lblWord[1].tag].text = "two ";
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 1), "1. one ");
+    f.page.lblWord[1].tooltip = false;  // as the start of playing leaves it
     f.Layout(kModeWords, true);
-    EXPECT_EQ(f.page.lblWord[1].caption, "two ");
-    EXPECT_EQ(f.page.lblWord[1].tooltip, "1. one ");
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 1), "");
+    f.song[f.page.lblWord[1].tag].text = "two ";
+    f.Layout(kModeWords);
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 1), "1. two ");
 }
 
 // A word deleted or a line broken while the song plays lays the page out again: the words
@@ -272,10 +277,10 @@ TEST(PageLayout, TooltipsCarryTheBarOfTheSyllable) {
     f.Lyric(288, "\r");
     f.Lyric(96 * 3 * 7, "c ");
     f.Layout(kModeWords);
-    EXPECT_EQ(f.page.lblWord[1].tooltip, "1. a ");
-    EXPECT_EQ(f.page.lblWord[2].tooltip, "1. b ");
-    EXPECT_EQ(f.page.lblWord[3].tooltip, "2. <newline>");
-    EXPECT_EQ(f.page.lblWord[4].tooltip, "8. c ");
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 1), "1. a ");
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 2), "1. b ");
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 3), "2. <newline>");
+    EXPECT_EQ(LabelTooltip(f.song, f.page, 4), "8. c ");
 }
 
 struct ChordCase {
