@@ -22,8 +22,8 @@ int32_t Further(int32_t position, int64_t distance) {
     return static_cast<int32_t>(std::min<int64_t>(position + distance, std::numeric_limits<int32_t>::max() / 2));
 }
 
-bool IsLineBreak(const std::string& text) { return text == "\r"; }
-bool HasCarriageReturn(const std::string& text) { return text.find('\r') != std::string::npos; }
+bool IsLineBreak(std::string_view text) { return text == "\r"; }
+bool HasCarriageReturn(std::string_view text) { return text.find('\r') != std::string_view::npos; }
 
 void ApplyFont(PageLabel& label, FontRole role, const FontSetting& font) {
     label.role = role;
@@ -144,7 +144,7 @@ private:
         if (!counts) return true;
         if (e.text.empty()) return false;
 
-        std::string captionText = e.text;
+        std::string captionText = e.text.str();
         if (HasCarriageReturn(e.text)) {
             if (page_.labelsUsed == 0) return false;
             captionText = kLineBreakCaption;

@@ -70,7 +70,7 @@ public:
         return {block_.get() + sizeof size, size};
     }
     std::string str() const { return std::string(view()); }
-    operator std::string() const { return str(); }
+    explicit operator std::string() const { return str(); }
     operator std::string_view() const { return view(); }
 
     size_t size() const { return view().size(); }

@@ -18,7 +18,7 @@ inline std::vector<EventView> Events(const Song& song, int32_t head = SONG_LIST)
     std::vector<EventView> out;
     for (int32_t i = song[head].next; i != 0; i = song[i].next) {
         const MidiEvent& e = song[i];
-        out.push_back({i, e.time, e.status, e.data1, e.data2, e.track, e.partner, e.text});
+        out.push_back({i, e.time, e.status, e.data1, e.data2, e.track, e.partner, e.text.str()});
     }
     return out;
 }

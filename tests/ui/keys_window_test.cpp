@@ -222,7 +222,7 @@ TEST_F(KeysWindowTest, CtrlStaysTheTapKeyWhilePlaying) {
     EXPECT_EQ(app_.song.MidiFile, (folder_ / "melody.kar").string()) << "the song is not replaced by a new one";
     std::vector<std::string> lyrics;
     for (int32_t i = app_.song[SONG_LIST].next; i != 0; i = app_.song[i].next) {
-        if (app_.song[i].status == kLyricEvent) lyrics.push_back(app_.song[i].text);
+        if (app_.song[i].status == kLyricEvent) lyrics.push_back(app_.song[i].text.str());
     }
     EXPECT_EQ(lyrics, std::vector<std::string>{"one "});
     EXPECT_EQ(seq()->txtLyrics->toPlainText(), "one two");

@@ -72,7 +72,7 @@ protected:
         std::vector<std::pair<int32_t, std::string>> out;
         const Song& song = app_.song;
         for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-            if (song[i].status == kLyricEvent) out.push_back({song[i].time, song[i].text});
+            if (song[i].status == kLyricEvent) out.push_back({song[i].time, song[i].text.str()});
             if (IsChordEvent(song[i])) out.push_back({song[i].time, ChordSymbol(song[i].text)});
         }
         return out;

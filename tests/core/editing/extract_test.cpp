@@ -140,7 +140,7 @@ TEST(RemoveLyricsAndChords, ByDisplayModeWithAnUndoSnapshot) {
         Fill(s, song);
         RemoveLyricsAndChords(s, k.mode);
         std::vector<std::string> left;
-        for (int32_t i = s[SONG_LIST].next; i != 0; i = s[i].next) left.push_back(s[i].text);
+        for (int32_t i = s[SONG_LIST].next; i != 0; i = s[i].next) left.push_back(s[i].text.str());
         EXPECT_EQ(left, k.left) << k.mode;
         EXPECT_TRUE(s.songChanged);
         EXPECT_EQ(s.undoCaption, "Undo remove");

@@ -31,13 +31,13 @@ std::ostream& operator<<(std::ostream& os, const Ev& e) { return os << "{" << e.
 
 std::vector<Ev> List(const Song& song, int32_t head) {
     std::vector<Ev> out;
-    for (int32_t i = song[head].next; i != 0; i = song[i].next) out.push_back({song[i].time, song[i].status, song[i].data1, song[i].text});
+    for (int32_t i = song[head].next; i != 0; i = song[i].next) out.push_back({song[i].time, song[i].status, song[i].data1, song[i].text.str()});
     return out;
 }
 
 std::vector<Ev> Clipboard(const Song& song) {
     std::vector<Ev> out;
-    for (const MidiEvent& e : song.clipboard) out.push_back({e.time, e.status, e.data1, e.text});
+    for (const MidiEvent& e : song.clipboard) out.push_back({e.time, e.status, e.data1, e.text.str()});
     return out;
 }
 

@@ -54,7 +54,7 @@ struct Session {
     std::vector<Shown> Tapped() const {
         std::vector<Shown> out;
         for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
-            if (song[i].status != 0x90) out.push_back({song[i].time, song[i].status, song[i].text});
+            if (song[i].status != 0x90) out.push_back({song[i].time, song[i].status, song[i].text.str()});
         }
         return out;
     }
@@ -118,7 +118,7 @@ TEST(Tapping, TheTappedEventsStandBetweenThePastAndTheComing) {
     s.Press(kModeWords, 1000);  // as the note at 1000 plays
     s.Press(kModeWords, 1500);
     std::vector<std::pair<int32_t, std::string>> order;
-    for (int32_t i = s.song[SONG_LIST].next; i != 0; i = s.song[i].next) order.push_back({s.song[i].time, s.song[i].text});
+    for (int32_t i = s.song[SONG_LIST].next; i != 0; i = s.song[i].next) order.push_back({s.song[i].time, s.song[i].text.str()});
     const std::vector<std::pair<int32_t, std::string>> expected = {
         {0, ""}, {1000, ""}, {1000, "a "}, {1500, "b "}, {2000, ""}, {3000, ""}};
     EXPECT_EQ(order, expected);
@@ -131,7 +131,7 @@ TEST(Tapping, TapsAtTheTimeOfANoteTheCursorHasNotPassedFollowIt) {
     const int32_t noteAt1000 = s.song[s.song[SONG_LIST].next].next;
     for (int press = 0; press < 3; ++press) TapSyllable(s.song, s.editor, s.counters, kModeWords, noteAt1000, 1000);
     std::vector<std::pair<int32_t, std::string>> order;
-    for (int32_t i = s.song[SONG_LIST].next; i != 0; i = s.song[i].next) order.push_back({s.song[i].time, s.song[i].text});
+    for (int32_t i = s.song[SONG_LIST].next; i != 0; i = s.song[i].next) order.push_back({s.song[i].time, s.song[i].text.str()});
     const std::vector<std::pair<int32_t, std::string>> expected = {{0, ""},      {1000, ""},    {1000, "a "},
                                                                    {1000, "b "}, {1000, "c "}, {2000, ""}, {3000, ""}};
     EXPECT_EQ(order, expected);

@@ -23,7 +23,7 @@ struct Fixture {
     }
     std::vector<std::pair<int32_t, std::string>> Listed() const {
         std::vector<std::pair<int32_t, std::string>> out;
-        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) out.push_back({song[i].time, song[i].text});
+        for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) out.push_back({song[i].time, song[i].text.str()});
         return out;
     }
 };

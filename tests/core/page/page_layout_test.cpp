@@ -362,7 +362,7 @@ TEST(AttachChords, EachChordGoesToTheNearerSyllable) {
         for (int32_t i = f.song[SONG_LIST].next; i != 0; i = f.song[i].next) {
             const MidiEvent& e = f.song[i];
             if (e.status != kLyricEvent) continue;
-            attached.push_back({e.text, e.partner ? ChordSymbol(f.song[e.partner].text) : ""});
+            attached.push_back({e.text.str(), e.partner ? ChordSymbol(f.song[e.partner].text) : ""});
         }
         EXPECT_EQ(attached, k.attached) << k.name;
     }
