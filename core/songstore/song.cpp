@@ -203,7 +203,6 @@ void Song::NewSong() {
     clipboardBars = 0;
     if (hooks.clearEditors) hooks.clearEditors();
     if (hooks.layoutPage) hooks.layoutPage();
-    songChanged = false;
 }
 
 void Song::MarkSaved() {

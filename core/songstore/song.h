@@ -180,7 +180,6 @@ public:
     // and keeps only the lyrics found in `fileLyricCode`, recoded to `lyricEventType`.
     void NormaliseLoadedSong(int32_t head, int fileLyricCode);
     void NewSong();
-    void MarkSongChanged() { songChanged = true; }
 
     // Whether the song differs from what was last loaded, saved or made new: its undo history
     // stands elsewhere than it stood then. An edit undone is no change; redone, it is one again.
@@ -214,7 +213,6 @@ public:
     const SongHeader& header() const { return header_; }
 
     // Song-wide values.
-    bool songChanged = false;
     int16_t lyricEventType = kLyricEvent;
     int32_t currentTrack = 1;
     std::array<std::string, kTrackNameSlots + 1> trackNames;  // slots 1 .. 100; slot 0 unused
