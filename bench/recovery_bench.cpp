@@ -23,7 +23,7 @@ void TimeSong(const char* name, const bench::Bytes& file, const std::string& fol
     Song song;
     if (!ReadSongBytes(song, name, file.data(), file.size(), prompts)) std::exit(1);
     song.MidiFile = std::string("/music/") + name;
-    song.MarkSongChanged();
+    song.MarkUnsaved();
     std::string error;
     RecoveryLocks locks;
     const double write = bench::MedianMs(runs, [&] {

@@ -317,7 +317,7 @@ bool WriteRecoveryCopy(RecoveryLocks& locks, const std::string& folder, Song& so
     const std::string stem = StemOf(copyPath);
     const std::string origin = kOriginHeader + song.MidiFile;
     const std::string editor = editorText.empty() ? std::string()
-                                                  : kEditorHeader + std::string(song.songChanged ? kSongChangedLine : kSongUnchangedLine) +
+                                                  : kEditorHeader + std::string(song.Changed() ? kSongChangedLine : kSongUnchangedLine) +
                                                         std::string(editorText);
     uint64_t fingerprint = Fnv1a(data.data(), data.size(), Fnv1a(origin.data(), origin.size()));
     fingerprint = Fnv1a(editor.data(), editor.size(), fingerprint);
@@ -376,7 +376,8 @@ bool ReadRecoveryCopy(Song& song, const RecoveryEntry& entry, std::string& error
         return false;
     }
     song.MidiFile = entry.songPath;
-    song.songChanged = songChanged;
+    // Read in, the copy is as saved; its unsaved changes are changes still, with nothing to undo.
+    if (songChanged) song.MarkUnsaved();
     if (editorText != nullptr) *editorText = std::move(text);
     return true;
 }

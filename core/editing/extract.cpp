@@ -128,7 +128,6 @@ void RemoveLyricsAndChords(Song& song, int displayMode) {
         const bool text = e.status == kTextEvent || e.status == kLyricEvent;
         if ((lyrics && text) || (chords && IsChordEvent(e))) song.DeleteEvent(i);
     }
-    song.MarkSongChanged();
 }
 
 void ChangeLyricEventType(Song& song, int16_t type) {

@@ -66,8 +66,6 @@ bool TransposeSong(Song& song, int shift, const ChannelChoice& channels) {
         MidiEvent& e = song[i];
         if (IsChosenNote(e, channels)) e.data1 = static_cast<int16_t>(TransposedNote(e.data1, shift));
     }
-    // A changed song that could be lost unsaved: the save question guards it.
-    song.MarkSongChanged();
     return true;
 }
 
@@ -78,7 +76,6 @@ void ConvertToGM(Song& song) {
         if (song[i].status == kSysExEvent || IsBankSelect(song[i])) song.DeleteEvent(i);
     }
     song.InsertEvent(SONG_LIST, SONG_LIST, 0, kSysExEvent, 0, 0, kGeneralMidiSystemOn, 0);
-    song.MarkSongChanged();
 }
 
 void ConvertToType0(Song& song) {
@@ -86,7 +83,6 @@ void ConvertToType0(Song& song) {
     EditStep step(song, "type 0", {}, true);
     song.fileFormat = 0;
     song.trackCount = 1;
-    song.MarkSongChanged();
 }
 
 }  // namespace corvane

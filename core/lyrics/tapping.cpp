@@ -225,7 +225,6 @@ TapOutcome Tap(Song& song, TapEditor& editor, LyricEntryCounters& counters, int 
     EditStep step(song, "recording", "recording " + std::to_string(take));
     TapOutcome outcome = displayMode == kModeLines ? TapLine(song, editor, playCursor, now)
                                                    : TapSyllable(song, editor, counters, displayMode, playCursor, now);
-    if (outcome.inserted) song.MarkSongChanged();
     return outcome;
 }
 

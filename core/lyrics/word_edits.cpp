@@ -32,7 +32,6 @@ void DeleteWordEvent(Song& song, int32_t event) {
     EditStep step(song, "delete");
     int32_t cursor = event;
     song.DeleteEvent(cursor);
-    song.MarkSongChanged();
 }
 
 int32_t InsertNewlineAfter(Song& song, int32_t event) {
@@ -40,7 +39,6 @@ int32_t InsertNewlineAfter(Song& song, int32_t event) {
     const int32_t added = song.InsertEvent(SONG_LIST, event, song[event].time, song.lyricEventType, 0, 0, "\r", 0);
     // On the word's own track, so that the line break stays behind it when the song is saved and reopened.
     song[added].track = std::as_const(song)[event].track;
-    song.MarkSongChanged();
     return added;
 }
 
@@ -49,7 +47,6 @@ bool SetLyricText(Song& song, int32_t event, std::u16string_view text, char32_t&
     if (!EncodeSongText(text, song.textEncoding, bytes, unencodable)) return false;
     EditStep step(song, "edit");
     song[event].text = std::move(bytes);
-    song.MarkSongChanged();
     return true;
 }
 
@@ -75,7 +72,6 @@ int32_t ApplyChordChoice(Song& song, int32_t event, bool isChordEvent, const Cho
         chord = song.InsertEvent(SONG_LIST, event, song[event].time, 127, 0, 0, data, 0);
         song[chord].track = std::as_const(song)[event].track;
     }
-    song.MarkSongChanged();
     return chord;
 }
 

@@ -38,8 +38,6 @@ void Mixer::SetChannelVolume(Song& song, MidiOut& out, int channel, int value) {
     } else {
         song[event].data2 = static_cast<int16_t>(value);
     }
-    // Either way the song now differs from its file.
-    song.MarkSongChanged();
     out.MidiOut_Controller(channel, 7, value);
 }
 

@@ -446,7 +446,7 @@ private:
         song_.NormaliseLoadedSong(SONG_LIST, fileLyricCode);
         song_.SettleTextEncoding();
         if (song_.hooks.layoutPage) song_.hooks.layoutPage();
-        song_.songChanged = false;
+        song_.MarkSaved();
 
         if (in_.Failed()) {
             prompts_.Message(name_ + " could not be read to its end; the song holds what was read before.",

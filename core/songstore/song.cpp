@@ -197,21 +197,35 @@ void Song::NewSong() {
     chosenTextEncodings.erase("");
     MidiFile.clear();
     ClearUndoHistory();
+    MarkSaved();
     ResetPool();
     clipboard = {};
     clipboardBars = 0;
     if (hooks.clearEditors) hooks.clearEditors();
     if (hooks.layoutPage) hooks.layoutPage();
-    songChanged = false;
+}
+
+void Song::MarkSaved() {
+    history_.SetSavedMark();
+    ShowUndoCaptions();
+}
+
+void Song::MarkUnsaved() {
+    history_.LoseSavedMark();
+    ShowUndoCaptions();
 }
 
 void Song::ShowUndoCaptions() {
     std::string undo = history_.UndoCaption(), redo = history_.RedoCaption();
     const std::string& unavailable = history_.UnavailableReason();
-    if (undo == undoCaption && redo == redoCaption && unavailable == undoUnavailable) return;
+    const bool changed = Changed();
+    if (undo == undoCaption && redo == redoCaption && unavailable == undoUnavailable && changed == changedShown_) {
+        return;
+    }
     undoCaption = std::move(undo);
     redoCaption = std::move(redo);
     undoUnavailable = unavailable;
+    changedShown_ = changed;
     if (hooks.undoChanged) hooks.undoChanged();
 }
 

@@ -133,7 +133,7 @@ struct SongHeader {
 struct SongHooks {
     std::function<void()> clearEditors;  // empty the lyrics editor and start bar, reset the caption
     std::function<void()> layoutPage;    // lay the karaoke page out again
-    std::function<void()> undoChanged;   // the Undo or Redo caption changed
+    std::function<void()> undoChanged;   // the Undo or Redo caption, or whether the song is changed, changed
 };
 
 // The song being edited: the event pool with its lists (the song and the free records),
@@ -180,7 +180,15 @@ public:
     // and keeps only the lyrics found in `fileLyricCode`, recoded to `lyricEventType`.
     void NormaliseLoadedSong(int32_t head, int fileLyricCode);
     void NewSong();
-    void MarkSongChanged() { songChanged = true; }
+
+    // Whether the song differs from what was last loaded, saved or made new: its undo history
+    // stands elsewhere than it stood then. An edit undone is no change; redone, it is one again.
+    bool Changed() const { return !history_.AtSavedMark(); }
+    // The song is what its file holds (read, written, or a new song).
+    void MarkSaved();
+    // The song differs from its file though nothing can be undone (a recovered copy of unsaved
+    // work): it stays changed until it is saved.
+    void MarkUnsaved();
 
     // Undo steps. Every change to the pool or the song-wide values is made inside a step (see
     // EditStep), named as the Edit menu names it ("tap", "paste"); steps opened inside an open
@@ -205,7 +213,6 @@ public:
     const SongHeader& header() const { return header_; }
 
     // Song-wide values.
-    bool songChanged = false;
     int16_t lyricEventType = kLyricEvent;
     int32_t currentTrack = 1;
     std::array<std::string, kTrackNameSlots + 1> trackNames;  // slots 1 .. 100; slot 0 unused
@@ -253,6 +260,7 @@ private:
     int32_t highestIndex_ = kLastHead;
     SongHeader header_;
     UndoHistory history_;
+    bool changedShown_ = false;  // Changed() when the hook last told of it
 };
 
 // One undo step for the time it lives: `EditStep step(song, "tap");` before the change.

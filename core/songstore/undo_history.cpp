@@ -159,9 +159,11 @@ void UndoHistory::End(const Song& song) {
     const size_t stepBytes = sizeof(UndoStep) + 2 * kept * sizeof(RecordImage) + step.times.size() * sizeof(TimeChange) +
                              openTextBytes_;
     if (tooLarge_ || !MakeRoom(stepBytes)) {
-        // The change is made, but cannot be taken back: nor can anything before it.
+        // The change is made, but cannot be taken back: nor can anything before it, and no undo
+        // leads back to the saved song.
         DropJournal();
         Clear();
+        LoseSavedMark();
         unavailable_ = kTooLarge;
         return;
     }
@@ -192,6 +194,7 @@ void UndoHistory::End(const Song& song) {
     step.times.shrink_to_fit();
     step.texts.shrink_to_fit();
     step.bytes = BytesOf(step);
+    step.serial = ++lastSerial_;
     bytes_ += step.bytes;
     undo_.push_back(std::move(step));
     ++stepsKept_;
@@ -206,6 +209,8 @@ void UndoHistory::DropOldest() {
 void UndoHistory::DropOldestGroup() {
     do {
         bytes_ -= undo_.front().bytes;
+        // Undoing every step now ends where the dropped step left the song.
+        bottom_ = undo_.front().serial;
         undo_.pop_front();
     } while (!undo_.empty() && undo_.front().joinsPrevious && undo_.size() > 1);
     if (!undo_.empty()) undo_.front().joinsPrevious = false;
@@ -276,6 +281,10 @@ void UndoHistory::ClearRedo() {
 }
 
 void UndoHistory::Clear() {
+    // The song as it stands is a place of its own, saved only if the mark was where it stands.
+    const bool saved = AtSavedMark();
+    bottom_ = ++lastSerial_;
+    savedMark_ = saved ? bottom_ : kNowhere;
     // The memory goes back too, not only the steps: a new song starts from nothing.
     std::deque<UndoStep>().swap(undo_);
     std::vector<UndoStep>().swap(redo_);

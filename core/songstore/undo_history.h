@@ -49,6 +49,7 @@ struct UndoStep {
     std::vector<std::string> texts;
     SongValues valuesBefore, valuesAfter;
     size_t bytes = 0;
+    uint64_t serial = 0;  // which step it is, for the saved mark: never given twice
 };
 
 // The steps that can be undone and redone, and the journal of the step being made: while a step
@@ -81,6 +82,7 @@ public:
     bool Undo(Song& song);
     bool Redo(Song& song);
 
+    // Empties the history; the song stays saved or changed as it was.
     void Clear();
     // Forgets the steps that could be redone.
     void ClearRedo();
@@ -107,7 +109,21 @@ public:
     void SetLimit(size_t bytes);
     const std::string& UnavailableReason() const { return unavailable_; }
 
+    // The saved mark: where the history stood when the song was last loaded, saved or made new.
+    // Standing anywhere else, the song is changed; a mark that can no longer be reached (its
+    // place dropped by the bound, or undone and then forgotten by a new step) leaves it changed
+    // until the next save.
+    bool AtSavedMark() const { return savedMark_ == Position(); }
+    void SetSavedMark() { savedMark_ = Position(); }
+    // A mark no undo or redo reaches: the song differs from its file with nothing to undo.
+    void LoseSavedMark() { savedMark_ = kNowhere; }
+
 private:
+    static constexpr uint64_t kNowhere = UINT64_MAX;
+    // Where the history stands: the serial of the last step done, or, with none to undo, of the
+    // place below the oldest step (the last step dropped from the bottom, or an emptied history).
+    uint64_t Position() const { return undo_.empty() ? bottom_ : undo_.back().serial; }
+
     static RecordImage Image(int32_t index, const MidiEvent& record, std::vector<std::string>& texts);
     void SaveBefore(int32_t index, const MidiEvent& record);
     // Room beside the kept steps for `bytes` of the step being made: older steps go first (the
@@ -125,6 +141,9 @@ private:
 
     std::string unavailable_;
     uint64_t stepsKept_ = 0;
+    uint64_t lastSerial_ = 0;
+    uint64_t bottom_ = 0;
+    uint64_t savedMark_ = 0;
 
     int depth_ = 0;
     static constexpr size_t kJournalBlock = 4096;

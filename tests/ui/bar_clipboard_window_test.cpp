@@ -24,7 +24,7 @@ protected:
         for (int bar = 0; bar < 4; ++bar) at = app_.song.InsertEvent(SONG_LIST, at, bar * 1920, 0x90, 60 + bar, 100, {}, 0);
     }
     void TearDown() override {
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
     }
     int Events() const {
@@ -73,7 +73,7 @@ TEST_F(BarClipboardWindowTest, TheCopyDialogSaysWhatIsWrongAndStaysOpen) {
     }
     EXPECT_TRUE(window_->mnuEditPaste->isEnabled());
     EXPECT_FALSE(window_->mnuEditUndo->isEnabled()) << "a copy leaves nothing to undo";
-    EXPECT_FALSE(app_.song.songChanged);
+    EXPECT_FALSE(app_.song.Changed());
 }
 
 TEST_F(BarClipboardWindowTest, CutPasteAndUndo) {
@@ -84,7 +84,7 @@ TEST_F(BarClipboardWindowTest, CutPasteAndUndo) {
     });
     window_->mnuEditCut_Click();
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo cut");
-    EXPECT_TRUE(app_.song.songChanged);
+    EXPECT_TRUE(app_.song.Changed());
     EXPECT_EQ(Events(), 3 + 16);
 
     window_->mnuEditPaste_Click();  // shown without waiting
@@ -101,12 +101,12 @@ TEST_F(BarClipboardWindowTest, CutPasteAndUndo) {
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo paste");
     EXPECT_EQ(Events(), 4 + 16 * 3);
 
-    app_.song.songChanged = false;
+    app_.song.MarkSaved();
     window_->mnuEditUndo_Click();
     EXPECT_EQ(Events(), 3 + 16) << "the song as it was before the paste";
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo cut") << "the step before is next";
     EXPECT_EQ(window_->mnuEditRedo->text(), "Redo paste");
-    EXPECT_TRUE(app_.song.songChanged) << "an undo changes what would be saved";
+    EXPECT_TRUE(app_.song.Changed()) << "an undo changes what would be saved";
     window_->mnuEditUndo_Click();
     EXPECT_EQ(Events(), 4) << "the song as it was loaded";
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo");
@@ -137,7 +137,7 @@ TEST_F(BarClipboardWindowTest, TheClipboardGoesWithItsSongAndAPasteTooLongIsRefu
               std::vector<std::string>{"The bars cannot be pasted at bar 1: the song would be longer than a MIDI file can hold."});
     EXPECT_TRUE(paste->isVisible());
     EXPECT_EQ(Events(), 4);
-    EXPECT_FALSE(app_.song.songChanged);
+    EXPECT_FALSE(app_.song.Changed());
     EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
 
     copy("1");

@@ -68,7 +68,7 @@ protected:
         seq()->SelectDisplayMode(kModeChordsAndLyrics);
     }
     void TearDown() override {
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
     }
 
@@ -266,7 +266,7 @@ TEST_F(FontsWindowTest, OkStoresTheWallpaperAndRestartsOnlyWhenAskedTo) {
     struct Case {
         const char* name;
         bool ok;
-        bool songChanged;
+        bool changed;  // the song has unsaved changes
         std::deque<bool> answers;  // restart?
         std::deque<Prompts::SaveAnswer> saveAnswers;  // then: save the changed song?
         std::vector<std::string> questions;
@@ -291,7 +291,11 @@ TEST_F(FontsWindowTest, OkStoresTheWallpaperAndRestartsOnlyWhenAskedTo) {
         app_.settings.backgroundRed = 255;
         app_.settings.backgroundGreen = 255;
         app_.settings.backgroundBlue = 224;
-        app_.song.songChanged = c.songChanged;
+        if (c.changed) {
+            app_.song.MarkUnsaved();
+        } else {
+            app_.song.MarkSaved();
+        }
         prompts_.questions.clear();
         prompts_.answers = c.answers;
         prompts_.saveAnswers = c.saveAnswers;

@@ -54,7 +54,7 @@ protected:
         OpenWindow();
     }
     void TearDown() override {
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         clock_.onSleep = nullptr;
         window_.reset();
         fs::remove_all(folder_);
@@ -67,7 +67,7 @@ protected:
             std::ofstream(folder_ / name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(melody.data()), static_cast<std::streamsize>(melody.size()));
         }
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
         window_ = std::make_unique<mdiMain>(app_);
         window_->show();
@@ -91,8 +91,8 @@ protected:
     }
     // A change to the song that a save writes: another tempo.
     void ChangeSong() {
+        EditStep step(app_.song, "tempo");
         app_.song.header().tempoBpm = 90;
-        app_.song.MarkSongChanged();
     }
 
     fs::path folder_;
@@ -316,7 +316,7 @@ TEST_F(KeysWindowTest, TheSaveQuestionSavesDiscardsOrCallsOff) {
             EXPECT_TRUE(window_->isVisible());
             EXPECT_EQ(app_.song.MidiFile, melody);
             EXPECT_EQ(app_.song.header().tempoBpm, 90);
-            EXPECT_TRUE(app_.song.songChanged);
+            EXPECT_TRUE(app_.song.Changed());
             continue;
         }
         switch (c.action) {

@@ -78,7 +78,7 @@ protected:
         QApplication::processEvents();
     }
     void TearDown() override {
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
         fs::remove_all(folder_);
     }
@@ -122,7 +122,7 @@ TEST_F(LiveWindowTest, KeyAndTempoChangeWhatThePortHearsButNotTheSong) {
     };
     EXPECT_EQ(Heard(start), expected);
     EXPECT_FALSE(app_.player.IsPlaying());
-    EXPECT_FALSE(app_.song.songChanged);
+    EXPECT_FALSE(app_.song.Changed());
     EXPECT_EQ(BuildSongFile(app_.song), before) << "the saved song is the same";
     EXPECT_EQ(app_.player.KeyShift(), 3) << "the boxes keep their values for the next song";
 }
@@ -169,7 +169,7 @@ TEST_F(LiveWindowTest, TheBoxesTakeTheArrowKeysAndShowTheKeyWithItsSign) {
 TEST_F(LiveWindowTest, ACancelledLoadKeepsTheSongThatWasThere) {
     WriteFile(folder_ / "big.mid", BigSong());
     ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "song.kar"));
-    app_.song.songChanged = false;
+    app_.song.MarkSaved();
     const std::vector<uint8_t> before = BuildSongFile(app_.song);
     const int labels = app_.page.labelsUsed;
     window_->progressDelayMs = 0;
@@ -230,7 +230,7 @@ TEST_F(LiveWindowTest, ALoadedSongIsRecordForRecordTheSongTheFileReads) {
     EXPECT_EQ(song.trackCount, 2);
     EXPECT_EQ(song.textEncoding, direct.textEncoding);
     EXPECT_EQ(song.MidiFile, direct.MidiFile);
-    EXPECT_FALSE(song.songChanged);
+    EXPECT_FALSE(song.Changed());
     EXPECT_GT(app_.page.labelsUsed, 0) << "the page shows the new song";
     // The next record made is the same one in both.
     EXPECT_EQ(song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0xB0, 7, 100, {}, 0),

@@ -51,7 +51,7 @@ protected:
         window_->sequencer()->SelectDisplayMode(kModeWords);
     }
     void TearDown() override {
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
         fs::remove_all(folder_);
     }
@@ -130,7 +130,7 @@ TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
     seq()->btnPlay->click();
     EXPECT_EQ(next, taps.size());
     EXPECT_EQ(seq()->txtLyrics->textCursor().selectedText(), "star") << "the tap cursor is on the last syllable";
-    EXPECT_TRUE(app_.song.songChanged);
+    EXPECT_TRUE(app_.song.Changed());
 
     auto ticks = [](int ms) { return ms * 192 / 1000; };
     const std::vector<std::pair<int32_t, std::string>> tapped = {
@@ -163,7 +163,7 @@ TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
     window_->mnuWordNewline_Click();
 
     ASSERT_TRUE(window_->mnuFilSave_Click());
-    EXPECT_FALSE(app_.song.songChanged);
+    EXPECT_FALSE(app_.song.Changed());
     ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
     const std::vector<std::pair<int32_t, std::string>> saved = {
         {ticks(100), "Twin"},  {ticks(600), "kle "}, {ticks(600), "\r"},  {ticks(1100), "twin"}, {ticks(1600), "kle "},
@@ -195,7 +195,7 @@ TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNext
         d->btnCancel->click();
     });
     window_->mnuWordEdit_Click();
-    EXPECT_FALSE(song.songChanged) << "Cancel changes nothing";
+    EXPECT_FALSE(song.Changed()) << "Cancel changes nothing";
 
     // While the song plays, delete the word the player handles next: it goes on past it.
     bool deleted = false;
@@ -210,7 +210,7 @@ TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNext
     seq()->btnPlay->click();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(LabelOf("la "), 0);
-    EXPECT_TRUE(song.songChanged);
+    EXPECT_TRUE(song.Changed());
 }
 
 // The Lyric dialog edits the word, not the space that ends it; a chord attached to the last

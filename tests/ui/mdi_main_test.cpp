@@ -74,7 +74,7 @@ protected:
         QApplication::processEvents();
     }
     void TearDown() override {
-        song_.songChanged = false;
+        song_.MarkSaved();
         window_.reset();
         fs::remove_all(folder_);
     }
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, TheFileLoaderComesBackInItsFolderAfterAFileIsGone) {
 
 TEST_F(MainWindowTest, SaveAsAppendsKarToANameWithoutADot) {
     LoadThroughFileLoader("song.kar");
-    song_.songChanged = true;
+    song_.MarkUnsaved();
     QStringList types;
     test::WhenModal<frmDialog>([&types](frmDialog* chooser) {
         EXPECT_EQ(chooser->windowTitle(), "Save As");
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, SaveAsAppendsKarToANameWithoutADot) {
     EXPECT_EQ(types, (QStringList{"All Files (*.*)", "Karaoke and MIDI files (*.kar;*.mid)"}));
     EXPECT_EQ(song_.MidiFile, (folder_ / "tune.kar").string());
     EXPECT_TRUE(fs::exists(folder_ / "tune.kar"));
-    EXPECT_FALSE(song_.songChanged);
+    EXPECT_FALSE(song_.Changed());
     EXPECT_EQ(window_->windowTitle(), "Corvane - tune.kar[*]") << "the caption names the file now edited";
     EXPECT_FALSE(window_->isWindowModified());
     EXPECT_TRUE(prompts_.questions.empty());
@@ -264,14 +264,14 @@ TEST_F(MainWindowTest, SaveAsTakesATypedNameWithEnterAndTheCaptionFollowsTheFile
 }
 
 TEST_F(MainWindowTest, SaveAsWithoutANameSavesNothing) {
-    song_.MarkSongChanged();
+    song_.MarkUnsaved();
     test::WhenModal<frmDialog>([](frmDialog* chooser) {
         chooser->txtFileName->setText("  ");
         chooser->btnOK->click();
         chooser->btnCancel->click();
     });
     EXPECT_FALSE(window_->mnuFilSaveAs_Click());
-    EXPECT_TRUE(song_.songChanged);
+    EXPECT_TRUE(song_.Changed());
     EXPECT_FALSE(fs::exists(folder_ / ".kar"));
     EXPECT_EQ(song_.MidiFile, "");
 }
@@ -279,42 +279,65 @@ TEST_F(MainWindowTest, SaveAsWithoutANameSavesNothing) {
 TEST_F(MainWindowTest, SavingOverAFileAnsweredCancelWritesNothingAndKeepsTheChange) {
     LoadThroughFileLoader("song.kar");
     const std::string before = Contents(folder_ / "song.kar");
-    song_.header().tempoBpm = 90;
-    song_.MarkSongChanged();
+    {
+        EditStep step(song_, "tempo");
+        song_.header().tempoBpm = 90;
+    }
     prompts_.answers = {false};
     EXPECT_FALSE(window_->mnuFilSave_Click());
     EXPECT_EQ(prompts_.questions,
               std::vector<std::string>{"File " + (folder_ / "song.kar").string() + " already exists, overwrite?"});
     EXPECT_EQ(Contents(folder_ / "song.kar"), before);
-    EXPECT_TRUE(song_.songChanged);
+    EXPECT_TRUE(song_.Changed());
 
     prompts_.answers = {true};
     EXPECT_TRUE(window_->mnuFilSave_Click());
     EXPECT_NE(Contents(folder_ / "song.kar"), before);
-    EXPECT_FALSE(song_.songChanged);
+    EXPECT_FALSE(song_.Changed());
 }
 
 TEST_F(MainWindowTest, NewAsksToSaveAndACancelledSaveAsKeepsTheSong) {
     song_.currentTrack = 1;
-    song_.InsertEvent(SONG_LIST, SONG_LIST, 0, kLyricEvent, 0, 0, "mine ", 0);
-    song_.MarkSongChanged();
+    {
+        EditStep step(song_, "edit");
+        song_.InsertEvent(SONG_LIST, SONG_LIST, 0, kLyricEvent, 0, 0, "mine ", 0);
+    }
 
     prompts_.saveAnswers = {Prompts::SaveAnswer::Save};  // the song has no name, so Save As asks for one
     test::WhenModal<frmDialog>([](frmDialog* chooser) { chooser->btnCancel->click(); });
     window_->mnuFilNew_Click();
     EXPECT_EQ(prompts_.questions, std::vector<std::string>{"File has been changed, save it?"});
     EXPECT_NE(song_[SONG_LIST].next, 0) << "the song is not discarded";
-    EXPECT_TRUE(song_.songChanged);
+    EXPECT_TRUE(song_.Changed());
 
     prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
     window_->mnuFilNew_Click();
     EXPECT_EQ(song_[SONG_LIST].next, 0);
-    EXPECT_FALSE(song_.songChanged);
+    EXPECT_FALSE(song_.Changed());
     EXPECT_EQ(window_->windowTitle(), "Corvane[*]");
 }
 
+TEST_F(MainWindowTest, AnEditUndoneLeavesNothingToSave) {
+    LoadThroughFileLoader("song.kar");
+    auto trigger = [this](const char* name) { window_->findChild<QAction*>(name)->trigger(); };
+    trigger("mnuEditType0");
+    EXPECT_TRUE(window_->isWindowModified());
+    trigger("mnuEditUndo");
+    EXPECT_FALSE(window_->isWindowModified()) << "the song is the file again";
+    trigger("mnuEditRedo");
+    EXPECT_TRUE(window_->isWindowModified());
+    trigger("mnuEditUndo");
+    EXPECT_FALSE(window_->isWindowModified());
+
+    window_->mnuFilNew_Click();
+    EXPECT_TRUE(prompts_.questions.empty()) << "New asks nothing";
+    EXPECT_EQ(song_.MidiFile, "");
+    EXPECT_EQ(window_->windowTitle(), "Corvane[*]");
+    EXPECT_FALSE(window_->isWindowModified());
+}
+
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesCanBeCalledOff) {
-    song_.MarkSongChanged();
+    song_.MarkUnsaved();
     prompts_.saveAnswers = {Prompts::SaveAnswer::Save};
     test::WhenModal<frmDialog>([](frmDialog* chooser) { chooser->btnCancel->click(); });
     EXPECT_FALSE(window_->close());

@@ -27,7 +27,7 @@ protected:
         song_.NewSong();
     }
     void TearDown() override {
-        song_.songChanged = false;
+        song_.MarkSaved();
         window_.reset();
     }
 
@@ -88,7 +88,7 @@ TEST_F(SoundWindowsTest, TheMixerShowsAndChangesChannelVolumes) {
     mixer->lblVolume_MouseUp();
     EXPECT_EQ(mixer_.channelVolumeEvent[4], event);
     EXPECT_EQ(song_[event].data2, 10);
-    EXPECT_TRUE(song_.songChanged);
+    EXPECT_TRUE(song_.Changed());
     mixer->lblVolume_MouseMove(4, 5000);
     EXPECT_EQ(song_[event].data2, 10) << "moves after the button is up do nothing";
     EXPECT_EQ(devices_.log, (std::vector<SentMessage>{Short(0xB4, 7, 0), Short(0xB4, 7, 10)}));
@@ -108,7 +108,7 @@ TEST_F(SoundWindowsTest, TheMixerShowsAndChangesChannelVolumes) {
     EXPECT_FALSE(mixer->isVisible());
 
     // A new song forgets the volume events of the old one.
-    song_.songChanged = false;
+    song_.MarkSaved();
     window_->mnuFilNew_Click();
     EXPECT_EQ(mixer_.channelVolumeEvent[4], 0);
     EXPECT_EQ(mixer->lblVolume[4]->text(), "100");

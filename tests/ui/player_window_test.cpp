@@ -37,7 +37,7 @@ protected:
         window_->sequencer()->SelectDisplayMode(kModeWords);
     }
     void TearDown() override {
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
     }
 

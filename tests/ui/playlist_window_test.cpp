@@ -56,7 +56,7 @@ protected:
         window_->mnuWindowPLaylist_Click();
     }
     void TearDown() override {
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
         fs::remove_all(folder_);
     }
@@ -161,7 +161,7 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
 
     // A changed song is offered for saving before the list plays over it: Cancel plays nothing
     // and keeps the song, Discard plays the list over it.
-    app_.song.songChanged = true;
+    app_.song.MarkUnsaved();
     const std::string before = app_.song.MidiFile;
     prompts_.saveAnswers = {Prompts::SaveAnswer::Cancel};
     strip().File2->setCurrentRow(-1);
@@ -169,7 +169,7 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
     EXPECT_EQ(prompts_.questions, (std::vector<std::string>{"File has been changed, save it?"}));
     EXPECT_TRUE(SongsPlayed().empty());
     EXPECT_EQ(app_.song.MidiFile, before);
-    EXPECT_TRUE(app_.song.songChanged);
+    EXPECT_TRUE(app_.song.Changed());
     EXPECT_EQ(strip().btnPlayList->text(), "Play");
     EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isEnabled());
     prompts_.questions.clear();

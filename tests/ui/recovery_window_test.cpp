@@ -73,13 +73,13 @@ struct ProgramRun {
         window->StartUp(told);
     }
     ~ProgramRun() {
-        app.song.songChanged = false;
+        app.song.MarkSaved();
         window.reset();
     }
     // A change the user makes: Edit > "Convert to GM".
     void Change() {
         window->mnuEditGM_Click();
-        ASSERT_TRUE(app.song.songChanged);
+        ASSERT_TRUE(app.song.Changed());
     }
     // The program's clock moves on by `ms` and the autosave timer looks.
     void After(uint32_t ms) {
@@ -162,7 +162,7 @@ TEST_F(RecoveryWindowTest, TheCopyIsWrittenAMinuteAfterAChangeAndRemovedWhenTheC
     ASSERT_TRUE(fs::exists(Copy(one_)));
     EXPECT_EQ(SongIn(Copy(one_)), BuildSongFile(run.app.song)) << "the copy holds the changed song";
     EXPECT_EQ(Read(one_), saved) << "the user's file is never written by the autosave";
-    EXPECT_TRUE(run.app.song.songChanged) << "the copy is no save";
+    EXPECT_TRUE(run.app.song.Changed()) << "the copy is no save";
     EXPECT_TRUE(run.prompts.questions.empty());
 
     // A further change is in the next copy, a minute later.
@@ -177,7 +177,7 @@ TEST_F(RecoveryWindowTest, TheCopyIsWrittenAMinuteAfterAChangeAndRemovedWhenTheC
     run.prompts.answers = {true};  // overwrite
     ASSERT_TRUE(run.window->mnuFilSave_Click());
     EXPECT_FALSE(fs::exists(Copy(one_)));
-    EXPECT_FALSE(run.app.song.songChanged);
+    EXPECT_FALSE(run.app.song.Changed());
     run.After(AutosaveSchedule::kIntervalMs * 2);
     EXPECT_TRUE(fs::is_empty(folder_)) << "a saved song is not copied";
 
@@ -224,7 +224,7 @@ TEST_F(RecoveryWindowTest, ACopyThatCannotBeWrittenIsToldOnceAndTheSongStaysChan
                                             0),
               0u)
         << run.prompts.messages[0];
-    EXPECT_TRUE(run.app.song.songChanged);
+    EXPECT_TRUE(run.app.song.Changed());
 }
 
 TEST_F(RecoveryWindowTest, ASmallSongIsCopiedWhileItPlaysABigOneOnceItStops) {
@@ -250,7 +250,7 @@ TEST_F(RecoveryWindowTest, ASmallSongIsCopiedWhileItPlaysABigOneOnceItStops) {
         EXPECT_EQ(copiedWhilePlaying, !big) << big;
         run.After(1);
         EXPECT_TRUE(fs::exists(Copy(one_))) << "the copy that was due is written once the song stops";
-        run.app.song.songChanged = false;
+        run.app.song.MarkSaved();
         fs::remove(Copy(one_));
     }
 }
@@ -271,7 +271,7 @@ TEST_F(RecoveryWindowTest, NonstopPlayCopiesAChangedSongBeforeTheNextOneIsReadOv
     // A change while the first song plays; the copy is there when the second one starts.
     bool copiedBeforeTwo = false;
     run.clock.onSleep = [&](uint32_t) {
-        if (run.app.song.MidiFile == one_ && !run.app.song.songChanged) run.app.song.MarkSongChanged();
+        if (run.app.song.MidiFile == one_ && !run.app.song.Changed()) run.app.song.MarkUnsaved();
         if (run.app.song.MidiFile == two_) copiedBeforeTwo = copiedBeforeTwo || fs::exists(Copy(one_));
     };
     strip.File2->setCurrentRow(-1);
@@ -301,7 +301,7 @@ TEST_F(RecoveryWindowTest, AfterACrashTheCopyIsOfferedAndYesBringsTheChangesBack
     EXPECT_EQ(run.prompts.questions[0].rfind("Recover the unsaved changes to " + one_ + " from ", 0), 0u);
     EXPECT_TRUE(run.prompts.messages.empty());
     EXPECT_EQ(run.app.song.MidiFile, one_);
-    EXPECT_TRUE(run.app.song.songChanged);
+    EXPECT_TRUE(run.app.song.Changed());
     EXPECT_EQ(BuildSongFile(run.app.song), changed_);
     EXPECT_EQ(run.window->windowTitle(), "Corvane - one.kar[*]");
     EXPECT_EQ(Read(one_), saved) << "recovering writes nothing over the song";
@@ -323,7 +323,7 @@ TEST_F(RecoveryWindowTest, TypedLyricsAreCopiedWithTheSongAndComeBackIntoTheEdit
         ProgramRun run(root_);
         Load(run, "one.kar");
         run.window->sequencer()->txtLyrics->setPlainText(typed);
-        ASSERT_FALSE(run.app.song.songChanged);
+        ASSERT_FALSE(run.app.song.Changed());
         run.After(0);
         run.After(AutosaveSchedule::kIntervalMs);
         ASSERT_TRUE(fs::exists(Copy(one_)));
@@ -332,7 +332,7 @@ TEST_F(RecoveryWindowTest, TypedLyricsAreCopiedWithTheSongAndComeBackIntoTheEdit
     ProgramRun run(root_, {true});
     ASSERT_EQ(run.prompts.questions.size(), 1u);
     EXPECT_EQ(run.window->sequencer()->txtLyrics->toPlainText(), typed);
-    EXPECT_FALSE(run.app.song.songChanged) << "the song itself had no changes";
+    EXPECT_FALSE(run.app.song.Changed()) << "the song itself had no changes";
     EXPECT_TRUE(run.window->isWindowModified());
 
     // Leaving asks about the lyrics only; Discard gives them up and the copy goes.
@@ -349,7 +349,7 @@ TEST_F(RecoveryWindowTest, NoDeletesTheCopyAndKeepsTheSongAsItWasSaved) {
     {
         ProgramRun run(root_, {false});
         ASSERT_EQ(run.prompts.questions.size(), 1u);
-        EXPECT_FALSE(run.app.song.songChanged);
+        EXPECT_FALSE(run.app.song.Changed());
         EXPECT_FALSE(fs::exists(Copy(one_)));
         EXPECT_TRUE(fs::is_empty(folder_));
     }
@@ -374,7 +374,7 @@ TEST_F(RecoveryWindowTest, ACopyOlderThanItsSongIsNotOfferedAndAnUnnamedSongsCop
     ASSERT_FALSE(run.prompts.questions.empty());
     EXPECT_EQ(run.prompts.questions[0].rfind("Recover the unsaved changes to an unnamed song from ", 0), 0u);
     EXPECT_EQ(run.app.song.MidiFile, "");
-    EXPECT_TRUE(run.app.song.songChanged);
+    EXPECT_TRUE(run.app.song.Changed());
     EXPECT_EQ(run.window->windowTitle(), "Corvane[*]");
     EXPECT_TRUE(fs::exists(Copy(one_))) << "an older copy is not offered, and not deleted unasked";
 }
@@ -401,7 +401,7 @@ TEST_F(RecoveryWindowTest, TwoProgramsOnOneHomeFolderKeepEachOthersWork) {
     CrashWithACopyOfOne();
     auto a = std::make_unique<ProgramRun>(root_, std::deque<bool>{true});
     ASSERT_EQ(a->prompts.questions.size(), 1u);
-    ASSERT_TRUE(a->app.song.songChanged) << "A recovered the copy";
+    ASSERT_TRUE(a->app.song.Changed()) << "A recovered the copy";
 
     // B is not offered A's copy, so cannot delete it; its unnamed song gets a copy of its own.
     ProgramRun b(root_, {false});
@@ -482,7 +482,7 @@ TEST_F(RecoveryWindowTest, ACopyIsOfferedUnreadAndReadWithProgressThatCanBeCance
         ASSERT_EQ(run.prompts.messages.size(), 1u);
         EXPECT_EQ(run.prompts.messages[0].rfind("A recovery copy could not be read and is kept as " + Copy(one_) + ".damaged. ", 0), 0u)
             << run.prompts.messages[0];
-        EXPECT_FALSE(run.app.song.songChanged);
+        EXPECT_FALSE(run.app.song.Changed());
     }
 
     // A sound copy read after Yes shows its progress, and Cancel keeps the song and the copy.
@@ -503,9 +503,9 @@ TEST_F(RecoveryWindowTest, ACopyIsOfferedUnreadAndReadWithProgressThatCanBeCance
     window.StartUp({});
     EXPECT_GE(shown, 0);
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_FALSE(app.song.songChanged);
+    EXPECT_FALSE(app.song.Changed());
     EXPECT_TRUE(fs::exists(Copy(one_))) << "kept for the next start";
-    app.song.songChanged = false;
+    app.song.MarkSaved();
 }
 
 TEST_F(RecoveryWindowTest, AFolderOfAnotherUserIsRefusedWithAMessage) {

@@ -43,7 +43,7 @@ struct ProgramRun {
         window->StartUp(told);
     }
     ~ProgramRun() {
-        app.song.songChanged = false;
+        app.song.MarkSaved();
         window.reset();
     }
 };

@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         clock_.onSleep = nullptr;
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
     }
 

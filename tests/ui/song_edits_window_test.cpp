@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "two.mid"));
     }
     void TearDown() override {
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
         fs::remove_all(folder_);
     }
@@ -87,7 +87,7 @@ TEST_F(SongEditsWindowTest, TransposeFromTheMenuMovesAllButTheDrums) {
     Trigger("mnuEditTranspose");
     ASSERT_TRUE(shown);
     EXPECT_EQ(Notes(), before);
-    EXPECT_FALSE(app_.song.songChanged);
+    EXPECT_FALSE(app_.song.Changed());
     EXPECT_EQ(app_.song.undoCaption, "");
 
     test::WhenModal<frmTranspose>([&](frmTranspose* dialog) {
@@ -124,7 +124,7 @@ TEST_F(SongEditsWindowTest, TransposeFromTheMenuMovesAllButTheDrums) {
     });
     Trigger("mnuEditTranspose");
     EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{1, 63}, {10, 36}, {1, 63}, {10, 36}}));
-    EXPECT_TRUE(app_.song.songChanged);
+    EXPECT_TRUE(app_.song.Changed());
     EXPECT_EQ(app_.song.undoCaption, "Undo transpose");
 }
 
@@ -158,11 +158,11 @@ TEST_F(SongEditsWindowTest, TransposeTakesTypedShiftsAndAnEmptyChoiceRecordsNoSt
         EXPECT_EQ(shown, k.shown);
         EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{1, k.note}, {10, 36}, {1, k.note}, {10, 36}}));
         const bool moved = k.note != 60;
-        EXPECT_EQ(app_.song.songChanged, moved);
+        EXPECT_EQ(app_.song.Changed(), moved);
         EXPECT_EQ(app_.song.undoCaption, moved ? "Undo transpose" : "") << "no step for a shift that moves nothing";
         if (moved) {
             Trigger("mnuEditUndo");
-            app_.song.songChanged = false;
+            EXPECT_FALSE(app_.song.Changed()) << "undone back to the song as loaded";
             ASSERT_EQ(app_.song.undoCaption, "");
         }
     }
@@ -181,18 +181,19 @@ TEST_F(SongEditsWindowTest, ConvertToGmAndToOneTrackFromTheMenu) {
     }
     EXPECT_EQ(sysEx, 1);
     EXPECT_EQ(bankSelects, 0);
-    EXPECT_TRUE(song.songChanged);
+    EXPECT_TRUE(song.Changed());
     EXPECT_EQ(song.undoCaption, "Undo convert to GM");
 
-    app_.song.songChanged = false;
+    app_.song.MarkSaved();
     ASSERT_EQ(song.trackCount, 2);
     Trigger("mnuEditType0");
     EXPECT_EQ(song.fileFormat, 0);
     EXPECT_EQ(song.trackCount, 1);
-    EXPECT_TRUE(song.songChanged);
+    EXPECT_TRUE(song.Changed());
     EXPECT_EQ(song.undoCaption, "Undo type 0");
     window_->mnuEditUndo_Click();
     EXPECT_EQ(song.trackCount, 2);
+    EXPECT_FALSE(song.Changed()) << "back to the song as saved";
     EXPECT_EQ(song.undoCaption, "Undo convert to GM") << "the step before is next";
 }
 

@@ -47,7 +47,7 @@ protected:
         window_->editorTextChanged = false;
     }
     void TearDown() override {
-        app_.song.songChanged = false;
+        app_.song.MarkSaved();
         window_.reset();
         fs::remove_all(folder_);
     }
@@ -123,7 +123,7 @@ TEST_F(TextWindowTest, EditMenuCaptionsAndExtractByMode) {
     seq()->txtLyrics->setPlainText("Oh");
     window_->mnuEditExtract_Click();
     EXPECT_EQ(seq()->txtLyrics->toPlainText(), "Oh-Hel-lo \nworld ");
-    EXPECT_FALSE(app_.song.songChanged) << "extracting changes no song";
+    EXPECT_FALSE(app_.song.Changed()) << "extracting changes no song";
 }
 
 TEST_F(TextWindowTest, SaveAndOpenTextFilesAskingBeforeTheEditorTextIsReplaced) {
@@ -281,7 +281,7 @@ TEST_F(TextWindowTest, RemoveTakesAnUndoSnapshotAndMarksTheSongChanged) {
     EXPECT_EQ(lyrics, 4);
     EXPECT_EQ(chords, 0);
     EXPECT_EQ(app_.song.undoCaption, "Undo remove");
-    EXPECT_TRUE(app_.song.songChanged);
+    EXPECT_TRUE(app_.song.Changed());
     EXPECT_EQ(app_.page.labelsUsed, 0) << "the page is laid out again";
 
     window_->mnuEdit_Click();
@@ -348,7 +348,7 @@ TEST_F(TextWindowTest, TextEncodingMenuShowsAndChangesHowTheLyricsRead) {
         Entry(k.entry)->trigger();
         EXPECT_EQ(checked(), k.checked) << k.entry;
         EXPECT_EQ(extracted(), QString::fromUtf8(k.extracted)) << k.entry;
-        EXPECT_FALSE(song.songChanged) << "reading the bytes another way changes no song";
+        EXPECT_FALSE(song.Changed()) << "reading the bytes another way changes no song";
     }
     EXPECT_EQ(Entry("mnuTextEncoding")->text(), "Text encoding");
 }
@@ -359,7 +359,7 @@ TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
     song.header().division = 96;  // 0.5 s a beat at 120
     song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0x90, 60, 100, {}, 0);
     song.InsertEvent(SONG_LIST, song.FindInsertPosition(960, SONG_LIST), 960, 0x80, 60, 0, {}, 0);
-    song.songChanged = false;
+    song.MarkSaved();
     {
         std::ofstream(Path("song.lrc"), std::ios::binary) << "[00:00.50]<00:00.50>Sa<00:01.00>ku<00:01.50>ra\n[00:02.00]\xE6\xA1\x9C\n";
         std::ofstream(Path("untimed.lrc"), std::ios::binary) << "[ti:Only a title]\n";
@@ -367,7 +367,7 @@ TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
     ChooseInFileDialog(Path("untimed.lrc"));
     Entry("mnuFilImportLrc")->trigger();
     EXPECT_EQ(prompts_.messages, std::vector<std::string>{Path("untimed.lrc") + " has no timed lyrics."});
-    EXPECT_FALSE(song.songChanged);
+    EXPECT_FALSE(song.Changed());
 
     // Typed lyrics are offered for saving before the LRC's text takes their place.
     seq()->txtLyrics->setPlainText("typed");
@@ -383,7 +383,7 @@ TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
     // The song held no text that showed its encoding, so the new lyrics are stored as UTF-8.
     EXPECT_EQ(lyrics, "96:Sa|192:ku|288:ra |384:\r|384:\xE6\xA1\x9C |");
     EXPECT_EQ(song.textEncoding, "UTF-8");
-    EXPECT_TRUE(song.songChanged);
+    EXPECT_TRUE(song.Changed());
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo LRC import");
     EXPECT_GT(app_.page.labelsUsed, 0) << "the page shows the new lyrics";
 
@@ -407,7 +407,7 @@ TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
     song.header().division = 96;  // 0.5 s a beat at 120
     song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0x90, 60, 100, {}, 0);
     song.InsertEvent(SONG_LIST, song.FindInsertPosition(96000, SONG_LIST), 96000, 0x80, 60, 0, {}, 0);
-    song.songChanged = false;
+    song.MarkSaved();
     const std::vector<uint8_t> before = BuildSongFile(song);
     {
         std::ofstream lrc(Path("many.lrc"), std::ios::binary);
@@ -424,6 +424,8 @@ TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
     EXPECT_EQ(BuildSongFile(song), before);
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo");
     EXPECT_EQ(window_->mnuEditRedo->text(), "Redo") << "nothing half-done to bring back";
+    EXPECT_FALSE(song.Changed()) << "nothing to save either";
+    EXPECT_FALSE(window_->isWindowModified());
     EXPECT_EQ(seq()->txtLyrics->toPlainText(), "typed");
     EXPECT_TRUE(prompts_.messages.empty());
 
@@ -439,7 +441,7 @@ TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
     EXPECT_EQ(prompts_.messages, std::vector<std::string>{"The import was stopped. The lyrics put in before it stopped "
                                                           "stay in the song: the change was too large to undo."});
     EXPECT_EQ(window_->mnuEditUndo->text(), "Undo unavailable: the change was too large to keep");
-    EXPECT_TRUE(song.songChanged);
+    EXPECT_TRUE(song.Changed());
 }
 
 }  // namespace

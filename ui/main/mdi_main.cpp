@@ -90,11 +90,11 @@ mdiMain::mdiMain(AppParts& app)
         for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);
     };
     song_.hooks.layoutPage = [this] { sequencer_->LayoutLyricsPage(); };
-    // Each change is its own undo step (the taps of one playback make one), so a playback takes no snapshot.
+    // Each change is its own undo step (the taps of one playback make one), so a playback takes no
+    // snapshot; the history also tells whether the song is changed, which the caption's mark shows.
     song_.hooks.undoChanged = [this] {
         ShowUndoEntry();
-        // The caption's mark once the edit that named its step has marked the song changed.
-        QTimer::singleShot(0, this, [this] { ShowChanged(); });
+        ShowChanged();
     };
     sequencer_->showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
     connect(sequencer_->Lyrics, &LyricsPageWidget::labelRightClicked, this,
@@ -316,7 +316,7 @@ bool mdiMain::WriteSong() {
     // A save that wrote nothing (cancelled or failed) leaves the song marked as changed.
     if (written) {
         RemoveRecovery();
-        song_.songChanged = false;
+        song_.MarkSaved();
         AddRecentFile(settings_.recentFiles, song_.MidiFile);
         // The song is now the file just written, with nothing unsaved.
         ShowCaption();
@@ -330,12 +330,12 @@ void mdiMain::ShowCaption() {
     ShowChanged();
 }
 
-void mdiMain::ShowChanged() { setWindowModified(song_.songChanged || EditorTextNeedsSaving()); }
+void mdiMain::ShowChanged() { setWindowModified(song_.Changed() || EditorTextNeedsSaving()); }
 
 bool mdiMain::AskSaveWork() {
     // The lyrics first: a Discard of the song's changes is final, and nothing may be asked after it.
     if (!OfferToSaveEditorText()) return false;
-    return !song_.songChanged || AskSaveChanges();
+    return !song_.Changed() || AskSaveChanges();
 }
 
 bool mdiMain::AskSaveChanges() {
@@ -555,7 +555,6 @@ void mdiMain::ShowChordDialog(int32_t event, bool chordLabel) {
 }
 
 void mdiMain::CopyOrCut(int32_t from, int32_t thru, bool cut) {
-    if (cut) song_.MarkSongChanged();
     CopyBars(song_, from, thru, cut);
     mnuEditPaste->setEnabled(true);
     ShowUndoEntry();
@@ -585,7 +584,6 @@ void mdiMain::mnuEditPaste_Click() {
                     prompts_.Message(error, Prompts::Icon::Exclamation);
                     return false;
                 }
-                song_.MarkSongChanged();
                 ShowUndoEntry();
                 LayOutKeepingPlace();
                 return true;

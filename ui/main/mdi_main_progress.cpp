@@ -92,7 +92,7 @@ void TakeReadSong(Song& song, Song& read) {
     song.runningStatus = read.runningStatus;
     song.textEncoding = read.textEncoding;
     song.MidiFile = read.MidiFile;
-    song.songChanged = false;
+    song.MarkSaved();
 }
 
 }  // namespace
@@ -141,10 +141,11 @@ mdiMain::LoadOutcome mdiMain::ReadRecoveryShowingProgress(const RecoveryEntry& e
         if (window.cancelled()) return LoadOutcome::Cancelled;
     }
     if (!read) return LoadOutcome::Failed;
-    const bool changed = incoming.songChanged;
+    const bool changed = incoming.Changed();
     song_.NewSong();
     TakeReadSong(song_, incoming);
-    song_.songChanged = changed;
+    // The copy's unsaved changes stay unsaved, with nothing to undo.
+    if (changed) song_.MarkUnsaved();
     if (song_.hooks.layoutPage) song_.hooks.layoutPage();
     return LoadOutcome::Loaded;
 }

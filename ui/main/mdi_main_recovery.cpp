@@ -27,7 +27,7 @@ void mdiMain::AutosaveTick() {
     // The caption's mark follows changes made anywhere, whatever made them.
     ShowChanged();
     if (!recoveryReady_ || recoveryFolder.empty()) return;
-    if (!autosave_.Due(app_.clock.Now(), song_.songChanged || EditorTextNeedsSaving())) return;
+    if (!autosave_.Due(app_.clock.Now(), song_.Changed() || EditorTextNeedsSaving())) return;
     // Taps made while the song plays are kept too; only a big song, whose writing could hold up
     // a note, waits for the song to stop.
     if (IsPlaying() && song_.HighestIndex() > recordsCopiedWhilePlaying) return;
@@ -37,7 +37,7 @@ void mdiMain::AutosaveTick() {
 bool mdiMain::WriteRecovery() {
     autosave_.Written(app_.clock.Now());
     const bool editorChanged = EditorTextNeedsSaving();
-    if (!recoveryReady_ || recoveryFolder.empty() || !(song_.songChanged || editorChanged)) return false;
+    if (!recoveryReady_ || recoveryFolder.empty() || !(song_.Changed() || editorChanged)) return false;
     // The editor's unsaved lyrics are copied with the song they were typed for.
     const std::string editorText =
         editorChanged ? QString::fromStdU16String(sequencer_->EditorText()).toStdString() : std::string();
@@ -62,7 +62,7 @@ void mdiMain::RemoveRecovery() {
     if (!recoveryReady_ || recoveryFolder.empty()) return;
     // Only the copy of changes being saved or given up: a copy that nonstop play left from an
     // earlier visit to this song stays for the next start.
-    if (song_.songChanged || editorTextChanged) RemoveRecoveryCopy(recoveryLocks_, recoveryFolder, song_.MidiFile);
+    if (song_.Changed() || editorTextChanged) RemoveRecoveryCopy(recoveryLocks_, recoveryFolder, song_.MidiFile);
     if (recoveryHeld_) RemoveRecoveryCopy(recoveryLocks_, recoveryFolder, recoveryFor_);
     recoveryHeld_ = false;
     recoveryWritten_ = 0;
@@ -70,7 +70,7 @@ void mdiMain::RemoveRecovery() {
 }
 
 void mdiMain::KeepRecoveryBeforeNextSong() {
-    if (!song_.songChanged && !EditorTextNeedsSaving()) return;
+    if (!song_.Changed() && !EditorTextNeedsSaving()) return;
     WriteRecovery();
     // The copy now belongs to a song that is no longer open: nothing done to the next song
     // removes it, and it is offered at the next start.

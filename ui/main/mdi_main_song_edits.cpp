@@ -23,8 +23,6 @@ void mdiMain::ShowUndoEntry() {
 }
 
 void mdiMain::ShowUndoneSong() {
-    // What would be saved has changed again.
-    song_.MarkSongChanged();
     // A volume event undone is no longer the slider's; one redone is its own again.
     mixer_.FollowUndo(song_);
     for (int channel = 0; channel < 16; ++channel) mixerWindow_->ShowChannelVolume(channel);

@@ -116,7 +116,7 @@ bool mdiMain::OfferToSaveEditorText() {
         case Prompts::SaveAnswer::Save: return mnuFilSaveText_Click();
         case Prompts::SaveAnswer::Discard:
             // Nothing else unsaved is left in the recovery copy.
-            if (!song_.songChanged) RemoveRecovery();
+            if (!song_.Changed()) RemoveRecovery();
             return true;
         case Prompts::SaveAnswer::Cancel: break;
     }
@@ -175,7 +175,7 @@ bool mdiMain::SaveEditorText() {
     }
     editorTextChanged = false;
     // With the song unchanged, the recovery copy holds nothing unsaved any more.
-    if (!song_.songChanged) RemoveRecovery();
+    if (!song_.Changed()) RemoveRecovery();
     ShowChanged();
     return true;
 }

@@ -90,8 +90,8 @@ protected:
         test::ScriptedPrompts prompts;
         ASSERT_TRUE(ReadSongFile(song, songFile_, prompts));
         song.MidiFile = songFile_;
+        EditStep step(song, "edit");
         song.InsertEvent(SONG_LIST, song[SONG_LIST].next, 0, kLyricEvent, 0, 0, "Hey ", 0);
-        song.MarkSongChanged();
     }
 
     fs::path root_;
@@ -139,7 +139,7 @@ TEST_F(RecoveryTest, ACopyComesBackAsTheChangedSongAndLeavesTheSongFileAlone) {
     std::string error;
     ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error)) << error;
     EXPECT_NE(written, 0u);
-    EXPECT_TRUE(song.songChanged) << "the copy is no save";
+    EXPECT_TRUE(song.Changed()) << "the copy is no save";
     EXPECT_EQ(song.MidiFile, songFile_);
     EXPECT_EQ(Read(songFile_), before);
     struct stat st {};
@@ -172,7 +172,9 @@ TEST_F(RecoveryTest, ACopyComesBackAsTheChangedSongAndLeavesTheSongFileAlone) {
     recovered.MidiFile = "/somewhere/else.kar";
     ASSERT_TRUE(ReadRecoveryCopy(recovered, found[0], error)) << error;
     EXPECT_EQ(recovered.MidiFile, songFile_) << "under the song's own name";
-    EXPECT_TRUE(recovered.songChanged) << "so that leaving it asks to save";
+    EXPECT_TRUE(recovered.Changed()) << "so that leaving it asks to save";
+    EXPECT_FALSE(recovered.Undo()) << "nothing to undo: the changes came with the copy";
+    EXPECT_TRUE(recovered.Changed());
     EXPECT_EQ(BuildSongFile(recovered), BuildSongFile(song));
 
     RemoveRecoveryCopy(locks_, folder_, songFile_);
@@ -183,7 +185,7 @@ TEST_F(RecoveryTest, ACopyComesBackAsTheChangedSongAndLeavesTheSongFileAlone) {
 TEST_F(RecoveryTest, TheEditorsTextTravelsWithTheCopyAndCopiesWithoutItStillRead) {
     struct Case {
         const char* what;
-        bool songChanged;
+        bool songChanged;  // the song, not only the editor, has unsaved changes
         std::string editorText;
     } const cases[] = {
         {"song and editor changed", true, "Xin ch\xC3\xA0o\r\nb\xE1\xBA\xA1n \r\n"},
@@ -194,7 +196,7 @@ TEST_F(RecoveryTest, TheEditorsTextTravelsWithTheCopyAndCopiesWithoutItStillRead
         SCOPED_TRACE(k.what);
         Song song;
         LoadChanged(song);
-        song.songChanged = k.songChanged;
+        if (!k.songChanged) song.MarkSaved();
         uint64_t written = 0;
         std::string error;
         ASSERT_TRUE(WriteRecoveryCopy(locks_, folder_, song, written, error, k.editorText)) << error;
@@ -207,7 +209,7 @@ TEST_F(RecoveryTest, TheEditorsTextTravelsWithTheCopyAndCopiesWithoutItStillRead
         std::string text = "stale";
         ASSERT_TRUE(ReadRecoveryCopy(recovered, found[0], error, &text)) << error;
         EXPECT_EQ(text, k.editorText);
-        EXPECT_EQ(recovered.songChanged, k.songChanged) << "only the song's own changes ask to save it";
+        EXPECT_EQ(recovered.Changed(), k.songChanged) << "only the song's own changes ask to save it";
         EXPECT_EQ(BuildSongFile(recovered), BuildSongFile(song));
 
         // A change of the editor's text alone is a new copy; an emptied editor leaves none of its text.

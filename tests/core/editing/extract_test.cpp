@@ -118,7 +118,7 @@ TEST(ExtractForMode, ChoosesTheFormAndTouchesNoEvent) {
         ExtractForMode(song, k.mode, editor);
         EXPECT_EQ(Narrow(editor), k.expected) << k.mode;
     }
-    EXPECT_FALSE(song.songChanged);
+    EXPECT_FALSE(song.Changed());
     EXPECT_EQ(song.undoCaption, "");
 }
 
@@ -142,7 +142,7 @@ TEST(RemoveLyricsAndChords, ByDisplayModeWithAnUndoSnapshot) {
         std::vector<std::string> left;
         for (int32_t i = s[SONG_LIST].next; i != 0; i = s[i].next) left.push_back(s[i].text.str());
         EXPECT_EQ(left, k.left) << k.mode;
-        EXPECT_TRUE(s.songChanged);
+        EXPECT_TRUE(s.Changed());
         EXPECT_EQ(s.undoCaption, "Undo remove");
 
         UndoLastAction(s);
@@ -168,7 +168,7 @@ TEST(ChangeLyricEventType, RecodesEveryLyricEvent) {
     ChangeLyricEventType(song, kLyricEvent);
     EXPECT_EQ(song.lyricEventType, kLyricEvent);
     EXPECT_EQ(statuses(), (std::vector<int>{5, 0x90, 5, 5}));
-    EXPECT_FALSE(song.songChanged);
+    EXPECT_FALSE(song.Changed());
 }
 
 }  // namespace

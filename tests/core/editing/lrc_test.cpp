@@ -153,7 +153,7 @@ TEST(LrcImport, TapsAsPressesAtTheSameTimesWould) {
         const std::vector<uint32_t> presses = words ? std::vector<uint32_t>{0, 500, 1000, 4000} : std::vector<uint32_t>{0, 1000};
         TapAtTimes(tapped, text, 0, words ? kModeWords : kModeLines, presses);
         EXPECT_EQ(Events(imported), Events(tapped)) << words;
-        EXPECT_TRUE(imported.songChanged);
+        EXPECT_TRUE(imported.Changed());
     }
 }
 

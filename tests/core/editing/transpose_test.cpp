@@ -119,7 +119,7 @@ TEST(Transpose, MovesTheNotesOfTheChosenChannelsOnly) {
             if (song[other.index].status >= 128 && song[other.index].status <= 159) other.data1 = before[i].data1;
             EXPECT_EQ(other, before[i]);
         }
-        EXPECT_EQ(song.songChanged, c.step);
+        EXPECT_EQ(song.Changed(), c.step);
         EXPECT_EQ(song.undoCaption, c.step ? "Undo transpose" : "");
         if (!c.step) continue;
         UndoLastAction(song);
@@ -160,7 +160,7 @@ TEST(ConvertToGM, RemovesSystemExclusiveAndBankSelectsAndPutsGmOnFirst) {
     const std::vector<int32_t> kept = {volume, program, note, modulation, lyric};
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(events[i + 1].index, kept[i]);
     EXPECT_EQ(song[volume].data2, 90);
-    EXPECT_TRUE(song.songChanged);
+    EXPECT_TRUE(song.Changed());
     EXPECT_EQ(song.undoCaption, "Undo convert to GM");
 
     UndoLastAction(song);
@@ -190,7 +190,7 @@ TEST(ConvertToType0, ASongReadFromThreeTracksIsSavedAsOneTrack) {
     const auto before = Events(song);
 
     ConvertToType0(song);
-    EXPECT_TRUE(song.songChanged);
+    EXPECT_TRUE(song.Changed());
     EXPECT_EQ(song.undoCaption, "Undo type 0");
     EXPECT_EQ(Events(song), before) << "the events keep their track numbers";
 

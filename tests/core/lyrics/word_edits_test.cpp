@@ -47,13 +47,13 @@ TEST(ChordDialog, OkInsertsAChordAfterASyllableOrChangesAChord) {
     const int32_t chord = ApplyChordChoice(f.song, syllable, false, {11, 32, 0});
     EXPECT_EQ(f.Listed(), (std::vector<std::pair<int32_t, std::string>>{{960, "lo "}, {960, "43 7B 01 37 20 7F 7F "}, {960, ""}}));
     EXPECT_EQ(f.song[chord].status, 127);
-    EXPECT_TRUE(f.song.songChanged);
+    EXPECT_TRUE(f.song.Changed());
 
-    f.song.songChanged = false;
+    f.song.MarkSaved();
     EXPECT_EQ(ApplyChordChoice(f.song, chord, true, {6, 10, 5}), chord);
     EXPECT_EQ(f.song[chord].text, "43 7B 01 44 0A 33 7F ") << "F#m7/E, in place";
     EXPECT_EQ(f.song[chord].time, 960);
-    EXPECT_TRUE(f.song.songChanged);
+    EXPECT_TRUE(f.song.Changed());
 }
 
 TEST(WordPopup, NewlineDeleteAndEdit) {
@@ -62,7 +62,7 @@ TEST(WordPopup, NewlineDeleteAndEdit) {
     const int32_t two = f.Add(200, kLyricEvent, "two ");
     InsertNewlineAfter(f.song, two);  // the last word: an empty line follows it on the page
     EXPECT_EQ(f.Listed(), (std::vector<std::pair<int32_t, std::string>>{{100, "one "}, {200, "two "}, {200, "\r"}}));
-    EXPECT_TRUE(f.song.songChanged);
+    EXPECT_TRUE(f.song.Changed());
 
     char32_t bad = 0;
     EXPECT_TRUE(SetLyricText(f.song, one, u" Ein-", bad));

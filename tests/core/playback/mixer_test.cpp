@@ -47,14 +47,14 @@ TEST(Mixer, TheFirstMoveCreatesAVolumeEventAtTheStartLaterMovesChangeIt) {
     EXPECT_EQ(song[volume].status, 0xB3);
     EXPECT_EQ(song[volume].data1, 7);
     EXPECT_EQ(song[volume].data2, 80);
-    EXPECT_TRUE(song.songChanged) << "a new event changes the song too";
+    EXPECT_TRUE(song.Changed()) << "a new event changes the song too";
     EXPECT_EQ(mixer.ChannelVolume(song, 3), 80);
 
-    song.songChanged = false;
+    song.MarkSaved();
     mixer.SetChannelVolume(song, out, 3, 0);
     EXPECT_EQ(mixer.channelVolumeEvent[3], volume) << "later moves change the same event";
     EXPECT_EQ(song[volume].data2, 0);
-    EXPECT_TRUE(song.songChanged);
+    EXPECT_TRUE(song.Changed());
     EXPECT_EQ(devices.log, (std::vector<SentMessage>{Short(0xB3, 7, 80), Short(0xB3, 7, 0)}));
 
     devices.log.clear();

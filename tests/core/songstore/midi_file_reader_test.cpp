@@ -315,13 +315,13 @@ TEST(MidiFileReader, ReadsFromDiskThroughItsBufferAndLaysThePageOut) {
     Song song;
     int laidOut = 0;
     song.hooks.layoutPage = [&] { ++laidOut; };
-    song.songChanged = true;
+    song.MarkUnsaved();
     ScriptedPrompts prompts;
     ASSERT_TRUE(ReadSongFile(song, path, prompts));
     std::filesystem::remove(path);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(laidOut, 1);
-    EXPECT_FALSE(song.songChanged);
+    EXPECT_FALSE(song.Changed());
     const auto loaded = Events(song);
     ASSERT_EQ(loaded.size(), 80001u);
     EXPECT_EQ(loaded.back().text, "end");

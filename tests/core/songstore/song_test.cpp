@@ -127,7 +127,7 @@ TEST(SongPool, NewSongResetsEveryListAndTheHeader) {
     song.MidiFile = "/songs/a.kar";
     song.undoCaption = "Undo cut";
     song.currentTrack = 4;
-    song.songChanged = true;
+    song.MarkUnsaved();
     song.trackCount = 3;
 
     song.NewSong();
@@ -145,7 +145,7 @@ TEST(SongPool, NewSongResetsEveryListAndTheHeader) {
     EXPECT_EQ(song.MidiFile, "");
     EXPECT_EQ(song.undoCaption, "");
     EXPECT_EQ(song.currentTrack, 1);
-    EXPECT_FALSE(song.songChanged);
+    EXPECT_FALSE(song.Changed());
     EXPECT_EQ(song.trackCount, 3) << "the format and track count stay for the writer";
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(laidOut, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/songstore/song.h"
@@ -176,6 +177,117 @@ TEST(UndoHistory, MergedStepsJoinOnlyTheLastStepStillDone) {
     drag(50, "slider 1");  // one drag: joins
     ASSERT_TRUE(song.Undo());
     EXPECT_EQ(song[note].data2, 90);
+}
+
+// "Changed" is the history standing elsewhere than at the last save, whichever way it got
+// there; a place no undo or redo can reach again leaves the song changed until it is saved.
+TEST(SavedMark, ChangedFollowsTheHistoryAgainstItsSavedPlace) {
+    enum class Do { Edit, Undo, Redo, Save, Unsaved, NoChange, EmptyMenuAction, TooLarge, ClearHistory };
+    using enum Do;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Do, bool>> steps;  // an action, and whether the song is changed after it
+    } const cases[] = {
+        {"edit, undo, redo", {{Edit, true}, {Undo, false}, {Redo, true}, {Undo, false}}},
+        {"saved after an undo",
+         {{Edit, true}, {Edit, true}, {Undo, true}, {Save, false}, {Redo, true}, {Undo, false}, {Undo, true}, {Redo, false}}},
+        {"a new edit after undoing past the save forgets the saved place",
+         {{Edit, true}, {Save, false}, {Undo, true}, {Edit, true}, {Undo, true}, {Undo, true}, {Redo, true}}},
+        {"a step that changes nothing",
+         {{NoChange, false}, {Edit, true}, {Undo, false}, {NoChange, false}, {Redo, true}}},
+        {"a menu action that changes nothing is a step all the same", {{EmptyMenuAction, true}, {Undo, false}}},
+        {"a step too large to keep",
+         {{Edit, true}, {Undo, false}, {TooLarge, true}, {Undo, true}, {Save, false}, {Edit, true}, {Undo, false}}},
+        {"a recovered copy: changed, with nothing to undo",
+         {{Unsaved, true}, {Undo, true}, {Edit, true}, {Undo, true}, {Redo, true}, {Save, false}, {Undo, true}, {Redo, false}}},
+        {"emptying the history changes nothing",
+         {{ClearHistory, false}, {Edit, true}, {ClearHistory, true}, {Undo, true}, {Save, false}, {ClearHistory, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Song song;
+        const int32_t note = song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0x90, 60, 100, {}, 0);
+        ASSERT_FALSE(song.Changed()) << "a song built before any step is as saved";
+        int16_t value = 0;
+        for (size_t n = 0; n < c.steps.size(); ++n) {
+            switch (c.steps[n].first) {
+                case Edit: {
+                    EditStep step(song, "edit");
+                    song[note].data2 = ++value;
+                    break;
+                }
+                case Undo: song.Undo(); break;
+                case Redo: song.Redo(); break;
+                case Save: song.MarkSaved(); break;
+                case Unsaved: song.MarkUnsaved(); break;
+                case NoChange: {
+                    EditStep step(song, "edit");
+                    song[note].data2 = std::as_const(song)[note].data2;
+                    break;
+                }
+                case EmptyMenuAction: EditStep(song, "type 0", {}, true); break;
+                case TooLarge: {
+                    song.undoHistory().SetLimit(1);
+                    {
+                        EditStep step(song, "edit");
+                        song[note].data2 = ++value;
+                    }
+                    ASSERT_EQ(song.undoUnavailable, "the change was too large to keep");
+                    song.undoHistory().SetLimit(UndoHistory::kDefaultLimit);
+                    break;
+                }
+                case ClearHistory: song.ClearUndoHistory(); break;
+            }
+            EXPECT_EQ(song.Changed(), c.steps[n].second) << "after action " << n;
+        }
+    }
+}
+
+// Steps dropped from the bottom of the history by its memory bound take the saved place with
+// them, unless it is where undoing every step kept now ends.
+TEST(SavedMark, TheMemoryBoundCanLeaveTheSavedPlaceBehind) {
+    struct Case {
+        int savedAfter;          // edits made when the song was saved
+        std::vector<bool> undo;  // changed after each undo, down to the oldest step kept
+    } const cases[] = {
+        {0, {true, true}},  // the place before every edit: gone with the first step
+        {1, {true, false}},  // the first step is gone, but undoing the others ends where it left the song
+        {2, {false, true}},
+        {3, {true, true}},   // the newest step, undone before the bound: the redo step keeps its place
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.savedAfter);
+        Song song;
+        for (int n = 0; n < 50; ++n) song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0x90, 60, 100, {}, 0);
+        auto edit = [&song](int16_t value) {
+            EditStep step(song, "edit");
+            for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) song[i].data2 = value;
+        };
+        if (c.savedAfter == 0) song.MarkSaved();
+        for (int n = 1; n <= 3; ++n) {
+            edit(static_cast<int16_t>(n));
+            if (n == c.savedAfter) song.MarkSaved();
+        }
+        const bool redoSaved = c.savedAfter == 3;  // the saved step is undone when the bound is set
+        if (redoSaved) {
+            ASSERT_TRUE(song.Undo());
+        }
+        // Three steps of the same size: a bound of two keeps the newest two.
+        UndoHistory& history = song.undoHistory();
+        history.SetLimit(history.Bytes() / (history.UndoCount() + history.RedoCount()) * 2);
+        ASSERT_EQ(history.UndoCount() + history.RedoCount(), 2u);
+        if (redoSaved) {
+            EXPECT_TRUE(song.Redo());
+            EXPECT_FALSE(song.Changed()) << "a saved place among the redo steps is kept too";
+        }
+        for (const bool changed : c.undo) {
+            ASSERT_TRUE(song.Undo());
+            EXPECT_EQ(song.Changed(), changed);
+        }
+        EXPECT_FALSE(song.Undo());
+        song.MarkSaved();
+        EXPECT_FALSE(song.Changed()) << "a save is the new saved place";
+    }
 }
 
 }  // namespace
