@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
             restart = true;
             window.close();
         };
-        window.recoveryFolder = corvane::DefaultRecoveryFolder();
+        app.recoveryFolder = corvane::DefaultRecoveryFolder();
         prompts.SetParent(&window);
         window.show();
         // The song named on the command line is opened at the first start only.

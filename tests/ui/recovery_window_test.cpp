@@ -68,7 +68,7 @@ struct ProgramRun {
         app.settings.programFolder = (root / "program").string() + "/";
         const std::vector<std::string> told = LoadConfiguration(app, (root / "music").string() + "/");
         window = std::make_unique<mdiMain>(app);
-        window->recoveryFolder = (root / "state" / "recovery").string();
+        app.recoveryFolder = (root / "state" / "recovery").string();
         window->show();
         window->StartUp(told);
     }
@@ -230,7 +230,7 @@ TEST_F(RecoveryWindowTest, ACopyThatCannotBeWrittenIsToldOnceAndTheSongStaysChan
 TEST_F(RecoveryWindowTest, ASmallSongIsCopiedWhileItPlaysABigOneOnceItStops) {
     for (const bool big : {false, true}) {
         ProgramRun run(root_);
-        if (big) run.window->recordsCopiedWhilePlaying = 0;
+        if (big) run.app.recordsCopiedWhilePlaying = 0;
         Load(run, "one.kar");
         run.Change();
         run.After(0);
@@ -256,35 +256,36 @@ TEST_F(RecoveryWindowTest, ASmallSongIsCopiedWhileItPlaysABigOneOnceItStops) {
 }
 
 TEST_F(RecoveryWindowTest, NonstopPlayCopiesAChangedSongBeforeTheNextOneIsReadOverIt) {
-    ProgramRun run(root_);
-    run.app.settings.songDelay = 0;
-    run.app.settings.stopBetweenSongs = false;
-    run.window->mnuWindowPLaylist_Click();
-    PlaylistStrip& strip = *run.window->playlistStrip();
-    strip.list.Clear();
-    for (const char* name : {"one.kar", "two.kar"}) {
-        const auto found = strip.File1->findItems(QString(name), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name;
-        strip.File1->setCurrentItem(found.first());
-        strip.btnAdd->click();
-    }
-    // A change while the first song plays; the copy is there when the second one starts.
-    bool copiedBeforeTwo = false;
-    run.clock.onSleep = [&](uint32_t) {
-        if (run.app.song.MidiFile == one_ && !run.app.song.Changed()) run.app.song.MarkUnsaved();
-        if (run.app.song.MidiFile == two_) copiedBeforeTwo = copiedBeforeTwo || fs::exists(Copy(one_));
-    };
-    strip.File2->setCurrentRow(-1);
-    strip.btnPlayList->click();
-    run.clock.onSleep = nullptr;
-    EXPECT_EQ(run.app.song.MidiFile, two_);
-    EXPECT_TRUE(copiedBeforeTwo);
-    EXPECT_TRUE(Scan().empty()) << "not offered to another program while this one runs";
+    {
+        ProgramRun run(root_);
+        run.app.settings.songDelay = 0;
+        run.app.settings.stopBetweenSongs = false;
+        run.window->mnuWindowPLaylist_Click();
+        PlaylistStrip& strip = *run.window->playlistStrip();
+        strip.list.Clear();
+        for (const char* name : {"one.kar", "two.kar"}) {
+            const auto found = strip.File1->findItems(QString(name), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << name;
+            strip.File1->setCurrentItem(found.first());
+            strip.btnAdd->click();
+        }
+        // A change while the first song plays; the copy is there when the second one starts.
+        bool copiedBeforeTwo = false;
+        run.clock.onSleep = [&](uint32_t) {
+            if (run.app.song.MidiFile == one_ && !run.app.song.Changed()) run.app.song.MarkUnsaved();
+            if (run.app.song.MidiFile == two_) copiedBeforeTwo = copiedBeforeTwo || fs::exists(Copy(one_));
+        };
+        strip.File2->setCurrentRow(-1);
+        strip.btnPlayList->click();
+        run.clock.onSleep = nullptr;
+        EXPECT_EQ(run.app.song.MidiFile, two_);
+        EXPECT_TRUE(copiedBeforeTwo);
+        EXPECT_TRUE(Scan().empty()) << "not offered to another program while this one runs";
 
-    // Leaving the second song, unchanged, leaves the first one's copy for the next start.
-    run.window->close();
-    EXPECT_TRUE(fs::exists(Copy(one_)));
-    run.window.reset();
+        // Leaving the second song, unchanged, leaves the first one's copy for the next start.
+        run.window->close();
+        EXPECT_TRUE(fs::exists(Copy(one_)));
+    }  // the program ends: its locks go with it
     const std::vector<RecoveryEntry> found = Scan();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].songPath, one_);
@@ -494,7 +495,7 @@ TEST_F(RecoveryWindowTest, ACopyIsOfferedUnreadAndReadWithProgressThatCanBeCance
     AppParts app{devices, prompts, clock};
     app.settings.programFolder = (root_ / "program").string() + "/";
     mdiMain window(app);
-    window.recoveryFolder = folder_;
+    app.recoveryFolder = folder_;
     window.progressDelayMs = 0;
     window.show();
     prompts.answers = {true};

@@ -130,6 +130,18 @@ mdiMain::mdiMain(AppParts& app)
         SetMenusEnabled(true);
     };
     player_.AddListener(playing_);
+
+    // What the session asks of the windows.
+    SessionView& view = app_.view;
+    view.chooseSongToSave = [this] { return ChooseSongToSave(); };
+    view.editorTextChanged = [this] { return editorTextChanged; };
+    view.editorTextNeedsSaving = [this] { return EditorTextNeedsSaving(); };
+    view.saveEditorText = [this] { return mnuFilSaveText_Click(); };
+    view.editorText = [this] { return QString::fromStdU16String(sequencer_->EditorText()).toStdString(); };
+    view.readRecoveryCopy = [this](const RecoveryEntry& entry, std::string& problem) {
+        return ReadRecoveryShowingProgress(entry, problem);
+    };
+    view.songShown = [this] { ShowCaption(); };
     ApplySavedLook();
 
     BuildPlaylistStrip();
@@ -153,6 +165,7 @@ void mdiMain::FillScreen() { app_.mixerFollower.FillScreen(sequencer_->StartBar(
 
 mdiMain::~mdiMain() {
     song_.hooks = {};
+    app_.view = {};
     player_.yield = {};
     player_.RemoveListener(playing_);
     app_.pageFollower.pageChanged = {};
@@ -307,23 +320,6 @@ void mdiMain::mnuMixer_Click() {
     mixerWindow_->raise();
 }
 
-bool mdiMain::WriteSong() {
-    bool written;
-    {
-        BusyCursor busy;
-        written = WriteSongFile(song_, prompts_);
-    }
-    // A save that wrote nothing (cancelled or failed) leaves the song marked as changed.
-    if (written) {
-        RemoveRecovery();
-        song_.MarkSaved();
-        AddRecentFile(settings_.recentFiles, song_.MidiFile);
-        // The song is now the file just written, with nothing unsaved.
-        ShowCaption();
-    }
-    return written;
-}
-
 void mdiMain::ShowCaption() {
     setWindowTitle(song_.MidiFile.empty() ? QString("Corvane[*]")
                                           : QString::fromStdString("Corvane - " + FileTitle(song_.MidiFile) + "[*]"));
@@ -332,29 +328,13 @@ void mdiMain::ShowCaption() {
 
 void mdiMain::ShowChanged() { setWindowModified(song_.Changed() || EditorTextNeedsSaving()); }
 
-bool mdiMain::AskSaveWork() {
-    // The lyrics first: a Discard of the song's changes is final, and nothing may be asked after it.
-    if (!OfferToSaveEditorText()) return false;
-    return !song_.Changed() || AskSaveChanges();
-}
+bool mdiMain::AskSaveWork() { return app_.AskSaveWork(); }
 
-bool mdiMain::AskSaveChanges() {
-    switch (prompts_.SaveDiscardCancel("File has been changed, save it?")) {
-        case Prompts::SaveAnswer::Save: return mnuFilSave_Click();
-        case Prompts::SaveAnswer::Discard:
-            RemoveRecovery();
-            return true;
-        case Prompts::SaveAnswer::Cancel: break;
-    }
-    return false;
-}
+bool mdiMain::AskSaveChanges() { return app_.AskSaveChanges(); }
 
 void mdiMain::mnuFilNew_Click() {
     if (IsPlaying()) StopPlaying();
-    if (!AskSaveWork()) return;
-    RemoveRecovery();
-    song_.NewSong();
-    FillScreen();
+    if (app_.NewSong()) FillScreen();
 }
 
 void mdiMain::mnuFilOpen_Click() {
@@ -370,7 +350,7 @@ void mdiMain::mnuFilOpen_Click() {
 bool mdiMain::LoadSong(const QString& folder, const QString& name) {
     if (IsPlaying()) StopPlaying();
     if (!AskSaveWork()) return false;
-    RemoveRecovery();
+    app_.RemoveRecovery();
     {
         BusyCursor busy;
         const std::string f = folder.toStdString();
@@ -388,33 +368,20 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
     return true;
 }
 
-bool mdiMain::mnuFilSave_Click() {
-    if (TrimSpaces(song_.MidiFile).empty()) return mnuFilSaveAs_Click();
-    song_.MidiFile = WithExtension(song_.MidiFile, ".kar");
-    return WriteSong();
-}
+bool mdiMain::mnuFilSave_Click() { return app_.Save(); }
 
-bool mdiMain::mnuFilSaveAs_Click() {
-    QString chosen;
-    {
-        frmDialog chooser(this);
-        chooser.showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::Exclamation); };
-        chooser.FileName.clear();
-        chooser.InitDir = QString::fromStdString(TrimSpaces(settings_.MidiDir));
-        chooser.Filter = "All Files (*.*)|Karaoke and MIDI files (*.kar;*.mid)";
-        chooser.FilterIndex = "2";
-        chooser.Action = 2;
-        chooser.exec();
-        chosen = chooser.FileName.trimmed();
-    }
-    // A folder without a file name in it is no name to save under: nothing is saved.
-    if (chosen.isEmpty() || chosen.endsWith('/')) return false;
-    const std::string previous = song_.MidiFile;
-    song_.MidiFile = WithExtension(chosen.toStdString(), ".kar");
-    // A save that wrote nothing leaves the song under the name it had.
-    if (WriteSong()) return true;
-    song_.MidiFile = previous;
-    return false;
+bool mdiMain::mnuFilSaveAs_Click() { return app_.SaveAs(); }
+
+std::string mdiMain::ChooseSongToSave() {
+    frmDialog chooser(this);
+    chooser.showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::Exclamation); };
+    chooser.FileName.clear();
+    chooser.InitDir = QString::fromStdString(TrimSpaces(settings_.MidiDir));
+    chooser.Filter = "All Files (*.*)|Karaoke and MIDI files (*.kar;*.mid)";
+    chooser.FilterIndex = "2";
+    chooser.Action = 2;
+    chooser.exec();
+    return chooser.FileName.trimmed().toStdString();
 }
 
 void mdiMain::mnuWindowEditor_Click() {
@@ -465,7 +432,7 @@ void mdiMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    RemoveRecovery();
+    app_.RemoveRecovery();
     if (help_) help_->close();
     if (singerView_ != nullptr) singerView_->close();
     mixerWindow_->close();

@@ -13,6 +13,7 @@
 #include "core/config/recovery.h"
 #include "core/page/page_layout.h"
 #include "core/playback/player.h"
+#include "core/session/session.h"
 #include "ui/karaoke/frm_sequencer.h"
 
 namespace corvane {
@@ -73,6 +74,8 @@ public:
     void mnuFilOpen_Click();
     bool mnuFilSave_Click();
     bool mnuFilSaveAs_Click();
+    // Save As's file chooser in the song folder: the path chosen, or "" when called off.
+    std::string ChooseSongToSave();
     void mnuWindowEditor_Click();
     void mnuWindowPLaylist_Click();
     void mnuHelpAbout_Click();
@@ -140,36 +143,15 @@ private:
     PlaylistStrip* playlistStrip_ = nullptr;
 
 public:
-    // Autosave and recovery of unsaved changes.
-    // The folder of the recovery copies (DefaultRecoveryFolder in the program); empty, as in a
-    // window made without it, turns autosave and recovery off. Set before StartUp.
-    std::string recoveryFolder;
-    // The autosave timer's check, every second: a copy is written once the song has been changed
-    // for a minute of the program's clock, and every minute after (while a song plays, only a
-    // small song: see recordsCopiedWhilePlaying).
+    // Autosave and recovery of unsaved changes (the session keeps the copies; the window's timer
+    // looks every second).
     void AutosaveTick();
-    // While a song plays, a copy is written only for a song of at most this many records (a few
-    // milliseconds of writing between two notes); a bigger one waits until the song stops.
-    int32_t recordsCopiedWhilePlaying = 100000;
-    // Writes the changed song's copy at once; true when one was written.
-    bool WriteRecovery();
-    // Removes the copy of the current song: it was saved, or its changes were given up.
-    void RemoveRecovery();
     // At start: offers each recovery copy newer than its song, and keeps damaged ones aside.
     void OfferRecovery();
     QTimer* autosaveTimer = nullptr;
 
 private:
     void SetUpAutosave();
-    // Leaves the copy just written for the next start: nonstop play reads the next song over it.
-    void KeepRecoveryBeforeNextSong();
-    AutosaveSchedule autosave_;
-    bool recoveryReady_ = false;         // the start's offer is over: copies may be written and removed
-    bool recoveryHeld_ = false;          // a copy was written for `recoveryFor_`
-    std::string recoveryFor_;            // the song name that copy was written under
-    uint64_t recoveryWritten_ = 0;       // the fingerprint of that copy
-    bool autosaveFailureShown_ = false;  // a failed copy is told once until one succeeds
-    RecoveryLocks recoveryLocks_;        // the copies this window keeps, locked while it runs
 
 public:
     // The text encoding of the song's lyrics.
@@ -221,15 +203,14 @@ public:
     void mnuFilExportAudio_Click();
     // How long loading or rendering runs before its progress dialog shows, in milliseconds.
     int progressDelayMs = 500;
-    enum class LoadOutcome { Loaded, Failed, Cancelled };
     // Reads the song file at `path` in place of the song; a cancelled load keeps the song.
     LoadOutcome ReadSongShowingProgress(const std::string& path);
     // Taps an LRC file's lyrics onto the song at its times with a progress bar and Cancel;
     // false when cancelled (the caller takes back what was put in).
     bool ImportLrcShowingProgress(const LrcTiming& timing, bool words, TapRun& run);
     // Reads a recovery copy the user asked for in place of the song, with its editor text into
-    // `editorText`; a failure says why in `problem`, and a failed or cancelled read keeps the song.
-    LoadOutcome ReadRecoveryShowingProgress(const RecoveryEntry& entry, std::string& problem, std::string& editorText);
+    // the editor; a failure says why in `problem`, and a failed or cancelled read keeps the song.
+    LoadOutcome ReadRecoveryShowingProgress(const RecoveryEntry& entry, std::string& problem);
     void mnuTextType5_Click();
     void mnuTexttype1_Click();
     void mnuLinefeed13_Click();
@@ -299,7 +280,6 @@ private:
     void SetMenusEnabled(bool enabled);
     // The mixer shows the state at the "start from" bar.
     void FillScreen();
-    bool WriteSong();
     // The event of the label last right-clicked; 0 when it stands for none.
     int32_t ClickedEvent() const;
     // Lays the page out again after a correction, keeping its place in the viewport.

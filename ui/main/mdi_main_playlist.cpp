@@ -12,6 +12,7 @@
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/song.h"
 #include "ui/files/file_lists.h"
+#include "ui/main/app_parts.h"
 #include "ui/main/mdi_main.h"
 #include "ui/playlist/frm_song_delay.h"
 #include "ui/playlist/playlist_strip.h"
@@ -225,7 +226,7 @@ void mdiMain::btnPlayList_Click() {
         // Songs may have been added or removed during the countdown.
         entry = list.NextToPlay(list.playing + 1, SongFileThere);
         // The next song is read over this one: its changes go to the recovery folder first.
-        if (entry >= 0) KeepRecoveryBeforeNextSong();
+        if (entry >= 0) app_.KeepRecoveryBeforeNextSong();
     }
     nonstopPlaying = false;
     list.playing = -1;

@@ -11,6 +11,7 @@
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/song.h"
 #include "devices/song_renderer.h"
+#include "ui/main/app_parts.h"
 #include "ui/main/mdi_main.h"
 
 namespace corvane {
@@ -75,49 +76,12 @@ private:
     bool cancelled_ = false;
 };
 
-// Puts the song read into `read` in place of `song`, which has just started a new song: the
-// records keep their numbers, and the song keeps what a new song keeps (the windows' hooks).
-void TakeReadSong(Song& song, Song& read) {
-    for (int32_t r = kLastHead + 1; r <= read.HighestIndex(); ++r) {
-        // A new song's pool hands out its records in order, so each lands on its own number.
-        if (song.NewEvent(0, 0, 0, 0, {}, 0) != r) throw std::logic_error("a new song's records are not in order");
-        song[r] = std::move(read[r]);
-    }
-    for (int32_t head = 1; head <= kLastHead; ++head) song[head] = read[head];
-    song.header() = read.header();
-    song.fileFormat = read.fileFormat;
-    song.trackCount = read.trackCount;
-    song.trackNames = std::move(read.trackNames);
-    song.currentTrack = read.currentTrack;
-    song.runningStatus = read.runningStatus;
-    song.textEncoding = read.textEncoding;
-    song.MidiFile = read.MidiFile;
-    song.MarkSaved();
-}
-
 }  // namespace
 
-mdiMain::LoadOutcome mdiMain::ReadSongShowingProgress(const std::string& path) {
-    // The file is read beside the song, so that a cancelled load leaves the song as it was,
-    // with the values of the song that reading goes by.
-    Song incoming;
-    incoming.lyricEventType = song_.lyricEventType;
-    incoming.runningStatus = song_.runningStatus;
-    incoming.chosenTextEncodings = song_.chosenTextEncodings;
-    incoming.chosenTextEncodings.erase("");
-    incoming.MidiFile = path;
-    bool read = false;
-    {
-        ProgressWindow window(this, QString::fromStdString("Loading " + FileTitle(path) + " ..."), progressDelayMs);
-        ProgressWindow::QuietPrompts prompts = window.prompts(prompts_);
-        read = ReadSongFile(incoming, path, prompts, window.progress());
-        if (window.cancelled()) return LoadOutcome::Cancelled;
-    }
-    song_.NewSong();
-    if (!read) return LoadOutcome::Failed;
-    TakeReadSong(song_, incoming);
-    if (song_.hooks.layoutPage) song_.hooks.layoutPage();
-    return LoadOutcome::Loaded;
+LoadOutcome mdiMain::ReadSongShowingProgress(const std::string& path) {
+    ProgressWindow window(this, QString::fromStdString("Loading " + FileTitle(path) + " ..."), progressDelayMs);
+    ProgressWindow::QuietPrompts prompts = window.prompts(prompts_);
+    return app_.Load(path, prompts, window.progress());
 }
 
 bool mdiMain::ImportLrcShowingProgress(const LrcTiming& timing, bool words, TapRun& run) {
@@ -126,13 +90,13 @@ bool mdiMain::ImportLrcShowingProgress(const LrcTiming& timing, bool words, TapR
     return !window.cancelled();
 }
 
-mdiMain::LoadOutcome mdiMain::ReadRecoveryShowingProgress(const RecoveryEntry& entry, std::string& problem,
-                                                          std::string& editorText) {
+LoadOutcome mdiMain::ReadRecoveryShowingProgress(const RecoveryEntry& entry, std::string& problem) {
     // Read beside the song, as a song file is, so that a failure or Cancel leaves the song open.
     Song incoming;
     incoming.lyricEventType = song_.lyricEventType;
     incoming.runningStatus = song_.runningStatus;
     incoming.chosenTextEncodings = song_.chosenTextEncodings;
+    std::string editorText;
     bool read = false;
     {
         const std::string name = entry.songPath.empty() ? "an unnamed song" : FileTitle(entry.songPath);
@@ -147,6 +111,8 @@ mdiMain::LoadOutcome mdiMain::ReadRecoveryShowingProgress(const RecoveryEntry& e
     // The copy's unsaved changes stay unsaved, with nothing to undo.
     if (changed) song_.MarkUnsaved();
     if (song_.hooks.layoutPage) song_.hooks.layoutPage();
+    // The editor's lyrics come back with the song they were typed for.
+    if (!editorText.empty()) sequencer_->SetEditorText(QString::fromStdString(editorText).toStdU16String());
     return LoadOutcome::Loaded;
 }
 

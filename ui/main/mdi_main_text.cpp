@@ -19,6 +19,7 @@
 #include "core/lyrics/text_file.h"
 #include "core/songstore/song.h"
 #include "ui/files/frm_dialog.h"
+#include "ui/main/app_parts.h"
 #include "ui/main/mdi_main.h"
 
 namespace corvane {
@@ -109,19 +110,7 @@ bool mdiMain::EditorTextNeedsSaving() const {
     return editorTextChanged && !sequencer_->txtLyrics->toPlainText().trimmed().isEmpty();
 }
 
-bool mdiMain::OfferToSaveEditorText() {
-    if (!EditorTextNeedsSaving()) return true;
-    switch (prompts_.SaveDiscardCancel("The lyrics in the editor have been changed, save them?")) {
-        // A text that could not be saved, or whose saving was called off, is not given up.
-        case Prompts::SaveAnswer::Save: return mnuFilSaveText_Click();
-        case Prompts::SaveAnswer::Discard:
-            // Nothing else unsaved is left in the recovery copy.
-            if (!song_.Changed()) RemoveRecovery();
-            return true;
-        case Prompts::SaveAnswer::Cancel: break;
-    }
-    return false;
-}
+bool mdiMain::OfferToSaveEditorText() { return app_.OfferToSaveEditorText(); }
 
 void mdiMain::mnuFilOpenText_Click() {
     if (!OfferToSaveEditorText()) return;
@@ -175,7 +164,7 @@ bool mdiMain::SaveEditorText() {
     }
     editorTextChanged = false;
     // With the song unchanged, the recovery copy holds nothing unsaved any more.
-    if (!song_.Changed()) RemoveRecovery();
+    if (!song_.Changed()) app_.RemoveRecovery();
     ShowChanged();
     return true;
 }
