@@ -91,10 +91,10 @@ void MeasureKaraoke(int seconds) {
     window.sequencer()->SelectDisplayMode(kModeChordsAndLyrics);
     QApplication::processEvents();
 
-    QTimer::singleShot(seconds * 1000, [&] { window.sequencer()->btnPlay->click(); });
+    QTimer::singleShot(seconds * 1000, [&] { window.sequencer()->PlayButton()->click(); });
     const double cpuBefore = bench::CpuSeconds();
     const int64_t wallBefore = clock.NowMicroseconds();
-    window.sequencer()->btnPlay->click();
+    window.sequencer()->PlayButton()->click();
     const double cpu = bench::CpuSeconds() - cpuBefore;
     const double wall = static_cast<double>(clock.NowMicroseconds() - wallBefore) / 1e6;
     std::printf("karaoke song in the karaoke window (%zu bytes, %d labels): %.1f s played, %zu messages, "

@@ -114,10 +114,10 @@ double PlayingCpu(const bench::Bytes& file, int seconds, bool withView) {
         window.singerView()->resize(1920, 1080);
     }
     QApplication::processEvents();
-    QTimer::singleShot(seconds * 1000, [&] { window.sequencer()->btnPlay->click(); });
+    QTimer::singleShot(seconds * 1000, [&] { window.sequencer()->PlayButton()->click(); });
     const double cpuBefore = bench::CpuSeconds();
     const int64_t wallBefore = clock.NowMicroseconds();
-    window.sequencer()->btnPlay->click();
+    window.sequencer()->PlayButton()->click();
     const double cpu = bench::CpuSeconds() - cpuBefore;
     const double wall = static_cast<double>(clock.NowMicroseconds() - wallBefore) / 1e6;
     return 100.0 * cpu / wall;

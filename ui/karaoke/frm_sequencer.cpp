@@ -208,6 +208,18 @@ void frmSequencer::btnPlay_Click() {
 
 std::string frmSequencer::StartBar() const { return lblTimeFrom->text().toStdString(); }
 
+void frmSequencer::ClearStartBar() { lblTimeFrom->clear(); }
+
+void frmSequencer::ShowPlayingBar(const QString& bar) {
+    if (lblBar->text() != bar) lblBar->setText(bar);
+}
+
+void frmSequencer::ShowStopped() { btnPlay->setText("Play"); }
+
+void frmSequencer::FocusEditor() {
+    if (EditorWindow->isVisible()) txtLyrics->setFocus();
+}
+
 void frmSequencer::chkHalfSpeed_Click() { player_.SetHalfSpeed(chkHalfSpeed->isChecked()); }
 
 void frmSequencer::spnKey_Change() { player_.SetKeyShift(spnKey->value()); }

@@ -66,8 +66,23 @@ public:
     void TapLine();
     // The lyric entry counters from the editor's caret, as playing starts.
     void SetInitialSkipLine();
-    // The "start from" box's text.
+    // The "start from" box's text, and emptying it.
     std::string StartBar() const;
+    void ClearStartBar();
+    // The bar being played in the "bar" box, or "" once playing has stopped.
+    void ShowPlayingBar(const QString& bar);
+    // The Play button's caption back to "Play".
+    void ShowStopped();
+    // The lyrics editor takes the keyboard, when the editor strip shows.
+    void FocusEditor();
+    // Whether lyrics were tapped in since the window opened: each stop then lays the page out.
+    bool LyricsInserted() const { return nLyricsInserted; }
+    // The widgets other windows attach to: the page, the lyrics editor, the Play button and the
+    // area the playlist strip goes into.
+    LyricsPageWidget* PageWidget() const { return Lyrics; }
+    QPlainTextEdit* Editor() const { return txtLyrics; }
+    QPushButton* PlayButton() const { return btnPlay; }
+    QFrame* PlaylistArea() const { return PlaylistWindow; }
 
     LyricEntryCounters lyricEntry;
     bool nLyricsInserted = false;

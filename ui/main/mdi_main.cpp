@@ -97,14 +97,14 @@ mdiMain::mdiMain(AppParts& app)
         ShowChanged();
     };
     sequencer_->showMessage = [this](const std::string& text) { prompts_.Message(text, Prompts::Icon::None); };
-    connect(sequencer_->Lyrics, &LyricsPageWidget::labelRightClicked, this,
+    connect(sequencer_->PageWidget(), &LyricsPageWidget::labelRightClicked, this,
             [this](int32_t label, const QPoint& at) { lblWord_MouseDown(label, at); });
 
     player_.yield = [] { QApplication::processEvents(QEventLoop::AllEvents); };
     PageFollower& follower = app_.pageFollower;
     follower.pageChanged = [this] { sequencer_->SyncPage(); };
-    follower.pageMoved = [this] { sequencer_->Lyrics->SyncGeometry(false); };
-    follower.labelChanged = [this](int32_t label) { sequencer_->Lyrics->UpdateLabel(label); };
+    follower.pageMoved = [this] { sequencer_->PageWidget()->SyncGeometry(false); };
+    follower.labelChanged = [this](int32_t label) { sequencer_->PageWidget()->UpdateLabel(label); };
     MixerFollower& mixerFollower = app_.mixerFollower;
     mixerFollower.showChannelVolume = [this](int channel) { mixerWindow_->ShowChannelVolume(channel); };
     mixerFollower.setVoiceName = [this](int channel, const std::string& name) {
@@ -117,16 +117,15 @@ mdiMain::mdiMain(AppParts& app)
         sequencer_->SetInitialSkipLine();
     };
     playing_.started = [this](const Player&) {
-        if (sequencer_->EditorWindow->isVisible()) sequencer_->txtLyrics->setFocus();
+        sequencer_->FocusEditor();
     };
     playing_.waiting = [this](const Player& player) {
-        const QString bar = QString::number(player.PositionBar());
-        if (sequencer_->lblBar->text() != bar) sequencer_->lblBar->setText(bar);
+        sequencer_->ShowPlayingBar(QString::number(player.PositionBar()));
         return false;
     };
     playing_.stopped = [this](const Player&) {
-        sequencer_->lblBar->clear();
-        if (sequencer_->nLyricsInserted) sequencer_->LayoutLyricsPage();
+        sequencer_->ShowPlayingBar({});
+        if (sequencer_->LyricsInserted()) sequencer_->LayoutLyricsPage();
         SetMenusEnabled(true);
     };
     player_.AddListener(playing_);
@@ -152,7 +151,7 @@ bool mdiMain::IsPlaying() const { return player_.IsPlaying(); }
 
 void mdiMain::StopPlaying() {
     player_.StopPlaying();
-    sequencer_->btnPlay->setText("Play");
+    sequencer_->ShowStopped();
 }
 
 void mdiMain::SetMenusEnabled(bool enabled) {
@@ -259,7 +258,7 @@ void mdiMain::BuildMenus() {
     item(mnuEdit, "mnuEditType0", "Convert to MIDI type 0", [this] { mnuEditType0_Click(); });
     mnuEditRemove = item(mnuEdit, "mnuEditRemove", "Remove", [this] { mnuEditRemove_Click(); });
     mnuEditExtract = item(mnuEdit, "mnuEditExtract", "Extract", [this] { mnuEditExtract_Click(); });
-    item(mnuEdit, "mnuEditClearEditor", "Clear editor", [this] { sequencer_->txtLyrics->clear(); });
+    item(mnuEdit, "mnuEditClearEditor", "Clear editor", [this] { sequencer_->Editor()->clear(); });
 
     mnuView = bar->addMenu("View");
     mnuView->setObjectName("mnuView");

@@ -33,7 +33,7 @@ QString DroppedFile(const QMimeData* data) {
 bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
     // A song file dropped on the lyrics editor opens as on the rest of the window, instead of
     // its name going into the text.
-    if (watched == sequencer_->txtLyrics->viewport() &&
+    if (watched == sequencer_->Editor()->viewport() &&
         (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
         auto* drop = static_cast<QDropEvent*>(event);
         if (!DroppedFile(drop->mimeData()).isEmpty()) {
@@ -51,7 +51,7 @@ bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void mdiMain::BuildRecentFilesMenu(QMenu* menu) {
-    sequencer_->txtLyrics->viewport()->installEventFilter(this);
+    sequencer_->Editor()->viewport()->installEventFilter(this);
     mnuFilRecent = menu;
     connect(menu, &QMenu::aboutToShow, this, [this] { ShowRecentFiles(); });
     ShowRecentFiles();

@@ -52,8 +52,8 @@ void mdiMain::SetUpShortcuts() {
     playKey->setAutoRepeat(false);  // holding Space down must not play and stop by turns
     addAction(playKey);
     connect(playKey, &QAction::triggered, this, [this] {
-        const bool playlist = sequencer_->PlaylistWindow->isVisible() && playlistStrip_ != nullptr;
-        QPushButton* button = playlist ? playlistStrip_->btnPlayList : sequencer_->btnPlay;
+        const bool playlist = sequencer_->PlaylistArea()->isVisible() && playlistStrip_ != nullptr;
+        QPushButton* button = playlist ? playlistStrip_->btnPlayList : sequencer_->PlayButton();
         if (button->isVisible() && button->isEnabled()) button->click();
     });
 }

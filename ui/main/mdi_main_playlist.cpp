@@ -30,9 +30,9 @@ bool SongFileThere(const std::string& path) {
 }  // namespace
 
 void mdiMain::BuildPlaylistStrip() {
-    auto* layout = new QVBoxLayout(sequencer_->PlaylistWindow);
+    auto* layout = new QVBoxLayout(sequencer_->PlaylistArea());
     layout->setContentsMargins(0, 0, 0, 0);
-    playlistStrip_ = new PlaylistStrip(sequencer_->PlaylistWindow);
+    playlistStrip_ = new PlaylistStrip(sequencer_->PlaylistArea());
     layout->addWidget(playlistStrip_);
     PlaylistStrip& strip = *playlistStrip_;
 
@@ -161,7 +161,7 @@ void mdiMain::PlayPlaylistSong(int32_t entry) {
     // the song before would otherwise be undone into this one, and its start bar kept.
     song_.ClearUndoHistory();
     ShowUndoEntry();
-    sequencer_->lblTimeFrom->clear();
+    sequencer_->ClearStartBar();
     if (!ReadSongFile(song_, song_.MidiFile, prompts_)) {
         // Nothing usable was read: an empty song without a name, so that no save writes over the file.
         song_.NewSong();

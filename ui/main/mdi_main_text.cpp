@@ -45,8 +45,8 @@ void mdiMain::SetUpLyricText() {
     connect(mnuEdit, &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
     // Typing, extracting, clearing and opening all change the text; emptying an empty editor
     // (as every song load does) does not.
-    connect(sequencer_->txtLyrics, &QPlainTextEdit::textChanged, this, [this, wasEmpty = true]() mutable {
-        const bool empty = sequencer_->txtLyrics->document()->isEmpty();
+    connect(sequencer_->Editor(), &QPlainTextEdit::textChanged, this, [this, wasEmpty = true]() mutable {
+        const bool empty = sequencer_->Editor()->document()->isEmpty();
         if (!(empty && wasEmpty)) editorTextChanged = true;
         wasEmpty = empty;
         ShowChanged();
@@ -107,7 +107,7 @@ void mdiMain::mnuEditRemove_Click() {
 }
 
 bool mdiMain::EditorTextNeedsSaving() const {
-    return editorTextChanged && !sequencer_->txtLyrics->toPlainText().trimmed().isEmpty();
+    return editorTextChanged && !sequencer_->Editor()->toPlainText().trimmed().isEmpty();
 }
 
 bool mdiMain::OfferToSaveEditorText() { return app_.OfferToSaveEditorText(); }
