@@ -1,6 +1,7 @@
 #include "core/playlist/playlist.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "core/playback/player.h"
@@ -65,6 +66,11 @@ int32_t SongDelayFromText(const std::string& text) {
     if (seconds >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     if (seconds <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(seconds);
+}
+
+bool SongFileThere(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace corvane

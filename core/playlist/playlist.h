@@ -65,4 +65,7 @@ private:
 // whole seconds (0 when there is none), held within the setting's range.
 int32_t SongDelayFromText(const std::string& text);
 
+// Whether a song of a list is there to be played: a regular file at its path.
+bool SongFileThere(const std::string& path);
+
 }  // namespace corvane

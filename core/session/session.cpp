@@ -110,6 +110,73 @@ LoadOutcome Session::Load(const std::string& path, Prompts& readPrompts, const P
     return LoadOutcome::Loaded;
 }
 
+bool Session::PlayNonstop() {
+    if (nonstopPlaying_ || player.IsPlaying()) return false;
+    // A changed song whose save was called off is not read over.
+    if (!AskSaveWork()) return false;
+    nonstopPlaying_ = true;
+    auto call = [](const auto& f, auto... args) {
+        if (f) f(args...);
+    };
+    int32_t entry = playlist.NextToPlay(playlist.FirstToPlay(), SongFileThere);
+    while (entry >= 0 && nonstopPlaying_) {
+        playlist.playing = entry;
+        playlist.Select(entry);
+        call(nonstopView.showList);
+        if (entry > 0) PlayListSong(entry);
+        // The window was closed while the song played.
+        if (!nonstopPlaying_ || !NonstopWindowShown()) break;
+        // The player gives every menu back when a song ends; these stay off until the list ends.
+        call(nonstopView.setMenusEnabled, false);
+        const int32_t next = playlist.NextToPlay(playlist.playing + 1, SongFileThere);
+        if (next < 0) break;
+        if (settings.stopBetweenSongs) {
+            // The next song waits for "Play".
+            playlist.Select(next);
+            call(nonstopView.showList);
+            break;
+        }
+        for (int32_t n = settings.songDelay; n > 0 && nonstopPlaying_ && NonstopWindowShown(); --n) {
+            call(nonstopView.showCountdown, static_cast<int>(n));
+            if (nonstopView.waitOneSecond) {
+                nonstopView.waitOneSecond();
+            } else {
+                clock.SleepUntil(clock.Now() + 1000);
+            }
+        }
+        call(nonstopView.showCountdown, 0);
+        if (!nonstopPlaying_ || !NonstopWindowShown()) break;
+        // Songs may have been added or removed during the countdown.
+        entry = playlist.NextToPlay(playlist.playing + 1, SongFileThere);
+        // The next song is read over this one: its changes go to the recovery folder first.
+        if (entry >= 0) KeepRecoveryBeforeNextSong();
+    }
+    nonstopPlaying_ = false;
+    playlist.playing = -1;
+    call(nonstopView.setMenusEnabled, true);
+    return true;
+}
+
+void Session::StopNonstop() {
+    nonstopPlaying_ = false;
+    if (player.IsPlaying()) player.StopPlaying();
+}
+
+void Session::PlayListSong(int32_t entry) {
+    song.MidiFile = playlist.SongPath(entry);
+    settings.MidiDir = playlist.FolderOf(entry);
+    // The song is read over the one before without starting a new song; an undo snapshot of
+    // the song before would otherwise be undone into this one, and its start bar kept.
+    song.ClearUndoHistory();
+    if (nonstopView.songLeaving) nonstopView.songLeaving();
+    player.SetStartBar({});
+    const bool read = ReadSongFile(song, song.MidiFile, prompts);
+    // Nothing usable was read: an empty song without a name, so that no save writes over the file.
+    if (!read) song.NewSong();
+    if (nonstopView.songRead) nonstopView.songRead();
+    if (read) player.PlaySong();
+}
+
 void Session::AutosaveTick() {
     if (!recoveryReady_ || recoveryFolder.empty()) return;
     if (!autosave_.Due(clock.Now(), song.Changed() || EditorTextNeedsSaving())) return;

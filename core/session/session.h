@@ -14,6 +14,7 @@
 #include "core/playback/page_follower.h"
 #include "core/playback/patch_names.h"
 #include "core/playback/player.h"
+#include "core/playlist/playlist.h"
 #include "core/songstore/song.h"
 
 namespace corvane {
@@ -45,6 +46,26 @@ struct SessionView {
     std::function<void()> songShown;
 };
 
+// What nonstop play shows while it runs; every call may be left empty (a window that has gone
+// leaves them all empty, and nonstop play then ends).
+struct NonstopView {
+    // The playlist with its selected line.
+    std::function<void()> showList;
+    // The menus nonstop play keeps off until the list ends (the player gives them back at each stop).
+    std::function<void(bool)> setMenusEnabled;
+    // A song of the list is about to be read over the open one (its undo entry and start bar go),
+    // and has been read (the caption and the mixer show it).
+    std::function<void()> songLeaving;
+    std::function<void()> songRead;
+    // The seconds left before the next song; 0 clears them.
+    std::function<void(int)> showCountdown;
+    // Waits a second with the windows running; false when the wait was cut short. Without it
+    // the session sleeps on its clock.
+    std::function<bool()> waitOneSecond;
+    // Whether the window is still there and shown: nonstop play ends when it is closed.
+    std::function<bool()> windowShown;
+};
+
 // The open song and everything that belongs to it, and the work behind the File menu: the
 // save questions, Save, Save As, New, and the copies of unsaved work for recovery. The windows
 // call it and redraw; its questions go through Prompts and its time through Clock.
@@ -66,6 +87,8 @@ public:
     PageFollower pageFollower;
     MixerFollower mixerFollower;
     SessionView view;
+    Playlist playlist;
+    NonstopView nonstopView;
 
     // Before the song and the editor are left (New, Open, nonstop play, Exit): asks about the
     // editor's changed lyrics, then about the changed song; false when either was called off.
@@ -83,6 +106,15 @@ public:
     // Reads the song file at `path` in place of the song; a cancelled read keeps the song, a
     // failed one leaves an empty song without a name (so that Save never writes over the file).
     LoadOutcome Load(const std::string& path, Prompts& readPrompts, const Progress& progress);
+
+    // Nonstop play: the songs of the playlist from its selected line (the first when none is),
+    // each read over the one before and played to its end, with the song delay's countdown or a
+    // stop between songs as the settings say. Asks the save questions first; false when they
+    // were called off. Returns when the list has ended or nonstop play was stopped.
+    bool PlayNonstop();
+    // "Stop" while nonstop play runs: the song playing stops, and so does the countdown.
+    void StopNonstop();
+    bool NonstopPlaying() const { return nonstopPlaying_; }
 
     // Autosave and recovery of unsaved changes.
     // The folder of the recovery copies; empty turns autosave and recovery off.
@@ -110,10 +142,14 @@ public:
 private:
     bool EditorTextNeedsSaving() const { return view.editorTextNeedsSaving && view.editorTextNeedsSaving(); }
     bool WriteSong();
+    // Reads one song of the list over the open one and plays it to its end or a stop.
+    void PlayListSong(int32_t entry);
+    bool NonstopWindowShown() const { return nonstopView.windowShown && nonstopView.windowShown(); }
     void Shown() {
         if (view.songShown) view.songShown();
     }
 
+    bool nonstopPlaying_ = false;
     AutosaveSchedule autosave_;
     bool recoveryReady_ = false;         // the start's offer is over: copies may be written and removed
     bool recoveryHeld_ = false;          // a copy was written for `recoveryFor_`

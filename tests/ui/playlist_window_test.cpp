@@ -273,7 +273,7 @@ TEST_F(PlaylistWindowTest, TheCountdownKeepsTheWindowAliveAndEndsAtStopOrClose) 
         EXPECT_LT(elapsed.elapsed(), 900) << "the countdown ends at once";
         EXPECT_EQ(shown, "30");
         EXPECT_EQ(SongsPlayed(), (std::vector<int>{60}));
-        EXPECT_FALSE(window_->nonstopPlaying);
+        EXPECT_FALSE(app_.NonstopPlaying());
         EXPECT_EQ(strip().btnPlayList->text(), "Play");
         EXPECT_TRUE(strip().lblSongDelay->text().isEmpty());
     }

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "core/songstore/song.h"
 #include "tests/support/fake_clock.h"
@@ -215,11 +216,18 @@ TEST_F(SessionTest, SongsNamedAtTheStartOrDroppedOnTheWindowOpen) {
     EXPECT_TRUE(run.window->sequencer()->txtLyrics->toPlainText().isEmpty());
 
     // Not while a song plays: the menus that open songs are off then too.
-    run.window->nonstopPlaying = true;
-    QDragEnterEvent playing(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(run.window.get(), &playing);
-    EXPECT_FALSE(playing.isAccepted());
-    run.window->nonstopPlaying = false;
+    std::optional<bool> acceptedWhilePlaying;
+    run.clock.onSleep = [&](uint32_t) {
+        if (!run.app.player.IsPlaying() || acceptedWhilePlaying) return;
+        QDragEnterEvent playing(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(run.window.get(), &playing);
+        acceptedWhilePlaying = playing.isAccepted();
+        run.app.player.StopPlaying();
+    };
+    run.window->sequencer()->PlayButton()->click();
+    run.clock.onSleep = nullptr;
+    ASSERT_TRUE(acceptedWhilePlaying.has_value()) << "the song played";
+    EXPECT_FALSE(*acceptedWhilePlaying);
 
     QMimeData text;
     text.setText("not a file");

@@ -165,6 +165,7 @@ void mdiMain::FillScreen() { app_.mixerFollower.FillScreen(sequencer_->StartBar(
 mdiMain::~mdiMain() {
     song_.hooks = {};
     app_.view = {};
+    app_.nonstopView = {};
     player_.yield = {};
     player_.RemoveListener(playing_);
     app_.pageFollower.pageChanged = {};

@@ -127,7 +127,6 @@ public:
     void btnPlayList_Click();
     void File2_DblClick(int32_t entry);
     PlaylistStrip* playlistStrip() const { return playlistStrip_; }
-    bool nonstopPlaying = false;
     // Chooses a playlist file to save (or load) from a start folder and name; empty when
     // cancelled. The system's file dialog unless set (tests answer it from a script).
     std::function<QString(bool save, const QString& folder, const QString& name)> choosePlaylistFile;
@@ -138,8 +137,6 @@ private:
     // The system's file dialog for a playlist; empty when cancelled.
     QString ChoosePlaylistFile(bool save);
     void SetPlaylistMenusEnabled(bool enabled);
-    // Loads one song of the list as nonstop play does, and plays it to its end or a stop.
-    void PlayPlaylistSong(int32_t entry);
     PlaylistStrip* playlistStrip_ = nullptr;
 
 public:

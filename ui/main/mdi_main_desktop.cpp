@@ -13,6 +13,7 @@
 #include "core/common/prompts.h"
 #include "core/config/recent_files.h"
 #include "core/songstore/song.h"
+#include "ui/main/app_parts.h"
 #include "ui/main/mdi_main.h"
 
 namespace corvane {
@@ -39,7 +40,7 @@ bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
         if (!DroppedFile(drop->mimeData()).isEmpty()) {
             if (event->type() == QEvent::Drop) {
                 dropEvent(drop);
-            } else if (!IsPlaying() && !nonstopPlaying) {
+            } else if (!IsPlaying() && !app_.NonstopPlaying()) {
                 drop->acceptProposedAction();
             } else {
                 drop->ignore();
@@ -88,13 +89,13 @@ bool mdiMain::OpenSongFile(const std::string& path) {
 
 void mdiMain::dragEnterEvent(QDragEnterEvent* event) {
     // While a song plays the menus that open songs are off; so are drops.
-    if (IsPlaying() || nonstopPlaying) return;
+    if (IsPlaying() || app_.NonstopPlaying()) return;
     if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void mdiMain::dropEvent(QDropEvent* event) {
     const QString path = DroppedFile(event->mimeData());
-    if (path.isEmpty() || IsPlaying() || nonstopPlaying) return;
+    if (path.isEmpty() || IsPlaying() || app_.NonstopPlaying()) return;
     event->acceptProposedAction();
     // Opened once the drop is over: the save question must not stall the drag.
     QTimer::singleShot(0, this, [this, path] { OpenSongFile(path.toStdString()); });

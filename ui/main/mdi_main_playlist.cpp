@@ -19,20 +19,11 @@
 
 namespace corvane {
 
-namespace {
-
-// Whether a song of the list is still there to be played.
-bool SongFileThere(const std::string& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
-
-}  // namespace
 
 void mdiMain::BuildPlaylistStrip() {
     auto* layout = new QVBoxLayout(sequencer_->PlaylistArea());
     layout->setContentsMargins(0, 0, 0, 0);
-    playlistStrip_ = new PlaylistStrip(sequencer_->PlaylistArea());
+    playlistStrip_ = new PlaylistStrip(app_.playlist, sequencer_->PlaylistArea());
     layout->addWidget(playlistStrip_);
     PlaylistStrip& strip = *playlistStrip_;
 
@@ -63,6 +54,28 @@ void mdiMain::BuildPlaylistStrip() {
     strip.list.Clear();
     strip.ShowList();
     if (!TrimSpaces(settings_.ListName).empty()) LoadPlaylistFile();
+
+    // What nonstop play shows while it runs.
+    NonstopView& nonstop = app_.nonstopView;
+    nonstop.showList = [this] { playlistStrip_->ShowList(); };
+    nonstop.setMenusEnabled = [this](bool enabled) { SetPlaylistMenusEnabled(enabled); };
+    nonstop.songLeaving = [this] {
+        ShowUndoEntry();
+        sequencer_->ClearStartBar();
+    };
+    nonstop.songRead = [this] {
+        FillScreen();
+        ShowCaption();
+    };
+    nonstop.showCountdown = [this](int seconds) {
+        if (seconds > 0) {
+            playlistStrip_->lblSongDelay->setText(QString::number(seconds));
+        } else {
+            playlistStrip_->lblSongDelay->clear();
+        }
+    };
+    nonstop.waitOneSecond = [this] { return playlistStrip_->WaitOneSecond(); };
+    nonstop.windowShown = [this] { return isVisible(); };
 }
 
 bool mdiMain::LoadPlaylistFile() {
@@ -144,7 +157,7 @@ void mdiMain::SetPlaylistMenusEnabled(bool enabled) {
 }
 
 void mdiMain::File2_DblClick(int32_t entry) {
-    if (nonstopPlaying) {
+    if (app_.NonstopPlaying()) {
         btnPlayList_Click();
         return;
     }
@@ -153,83 +166,23 @@ void mdiMain::File2_DblClick(int32_t entry) {
     btnPlayList_Click();
 }
 
-void mdiMain::PlayPlaylistSong(int32_t entry) {
-    const Playlist& list = playlistStrip_->list;
-    song_.MidiFile = list.SongPath(entry);
-    settings_.MidiDir = list.FolderOf(entry);
-    // The song is read over the one before without starting a new song; an undo snapshot of
-    // the song before would otherwise be undone into this one, and its start bar kept.
-    song_.ClearUndoHistory();
-    ShowUndoEntry();
-    sequencer_->ClearStartBar();
-    if (!ReadSongFile(song_, song_.MidiFile, prompts_)) {
-        // Nothing usable was read: an empty song without a name, so that no save writes over the file.
-        song_.NewSong();
-        FillScreen();
-        return;
-    }
-    FillScreen();
-    ShowCaption();
-    player_.SetStartBar(sequencer_->StartBar());
-    player_.PlaySong();
-}
-
 void mdiMain::btnPlayList_Click() {
     PlaylistStrip& strip = *playlistStrip_;
-    if (nonstopPlaying) {
+    if (app_.NonstopPlaying()) {
         // "Stop", pressed while a song plays or during the countdown.
-        nonstopPlaying = false;
-        if (IsPlaying()) StopPlaying();
+        app_.StopNonstop();
+        sequencer_->ShowStopped();
         strip.StopWaiting();
         return;
     }
     if (IsPlaying()) return;
     SetPlaylistMenusEnabled(false);
     strip.btnPlayList->setText("Stop");
-    // A changed song whose save was called off is not read over.
-    if (!AskSaveWork()) {
-        SetPlaylistMenusEnabled(true);
-        strip.btnPlayList->setText("Play");
-        return;
-    }
-    nonstopPlaying = true;
     // The windows run while a song plays and during the countdown; if the main window goes
     // away meanwhile, nothing of it is touched again.
     const QPointer<mdiMain> alive(this);
-    Playlist& list = strip.list;
-    int32_t entry = list.NextToPlay(list.FirstToPlay(), SongFileThere);
-    while (entry >= 0 && nonstopPlaying) {
-        list.playing = entry;
-        list.Select(entry);
-        strip.ShowList();
-        if (entry > 0) PlayPlaylistSong(entry);
-        if (alive.isNull()) return;
-        // The window was closed while the song played.
-        if (!nonstopPlaying || !isVisible()) break;
-        // The player gives every menu back when a song ends; these stay off until the list ends.
-        SetPlaylistMenusEnabled(false);
-        const int32_t next = list.NextToPlay(list.playing + 1, SongFileThere);
-        if (next < 0) break;
-        if (settings_.stopBetweenSongs) {
-            // The next song waits for "Play".
-            list.Select(next);
-            strip.ShowList();
-            break;
-        }
-        for (int32_t n = settings_.songDelay; n > 0 && nonstopPlaying && isVisible(); --n) {
-            strip.lblSongDelay->setText(QString::number(n));
-            strip.WaitOneSecond();
-            if (alive.isNull()) return;
-        }
-        strip.lblSongDelay->clear();
-        if (!nonstopPlaying || !isVisible()) break;
-        // Songs may have been added or removed during the countdown.
-        entry = list.NextToPlay(list.playing + 1, SongFileThere);
-        // The next song is read over this one: its changes go to the recovery folder first.
-        if (entry >= 0) app_.KeepRecoveryBeforeNextSong();
-    }
-    nonstopPlaying = false;
-    list.playing = -1;
+    app_.PlayNonstop();
+    if (alive.isNull()) return;
     SetPlaylistMenusEnabled(true);
     strip.btnPlayList->setText("Play");
 }

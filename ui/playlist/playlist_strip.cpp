@@ -21,7 +21,7 @@ constexpr int kButtonHeight = 375;
 
 }  // namespace
 
-PlaylistStrip::PlaylistStrip(QWidget* playlistWindow) : QWidget(playlistWindow) {
+PlaylistStrip::PlaylistStrip(Playlist& playlist, QWidget* playlistWindow) : QWidget(playlistWindow), list(playlist) {
     setObjectName("PlaylistStrip");
     File2 = new QListWidget(this);
     File2->setObjectName("File2");

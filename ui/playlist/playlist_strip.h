@@ -19,7 +19,8 @@ namespace corvane {
 class PlaylistStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit PlaylistStrip(QWidget* playlistWindow);
+    // Shows and edits `playlist`, which the session keeps.
+    PlaylistStrip(Playlist& playlist, QWidget* playlistWindow);
     ~PlaylistStrip() override;
 
     // The browser's lists, made by the window that owns the browser controls; `folderOfFile1`
@@ -37,7 +38,7 @@ public:
     bool WaitOneSecond();
     void StopWaiting();
 
-    Playlist list;
+    Playlist& list;  // the session's
     // "Play"/"Stop", and a double click on a line of `File2`.
     std::function<void()> playListClicked;
     std::function<void(int32_t)> entryDoubleClicked;

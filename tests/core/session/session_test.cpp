@@ -8,6 +8,7 @@
 
 #include "core/common/prompts.h"
 #include "core/config/recovery.h"
+#include "core/songstore/midi_file_writer.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_midi_device.h"
 #include "tests/support/scripted_prompts.h"
@@ -170,6 +171,58 @@ TEST_F(SessionTest, LoadReadsBesideTheSongSoThatACancelKeepsIt) {
     { std::ofstream(Path("broken.kar")) << "not a song"; }
     EXPECT_EQ(session_.Load(Path("broken.kar"), prompts_, {}), LoadOutcome::Failed);
     EXPECT_EQ(session_.song.MidiFile, "") << "an unnamed song, so that Save never writes over the file";
+}
+
+// Nonstop play on the program's clock: the songs of the list in order from its selected line,
+// a missing one passed over, the song delay counted down between them, or a stop before the
+// next one; a song changed while it played is copied for recovery before the next is read.
+TEST_F(SessionTest, NonstopPlayPlaysTheListInOrderWithTheSongDelayBetween) {
+    auto writeSong = [this](const char* name, int32_t length) {
+        Song song;
+        song.InsertEvent(SONG_LIST, SONG_LIST, 0, 0x90, 60, 100, {}, 0);
+        song.InsertEvent(SONG_LIST, song.FindInsertPosition(length, SONG_LIST), length, 0x80, 60, 0, {}, 0);
+        song.MidiFile = Path(name);
+        ASSERT_TRUE(WriteSongFile(song, prompts_));
+    };
+    writeSong("one.kar", 960);  // a second at 120 and 480 a beat
+    writeSong("two.kar", 1920);
+    session_.recoveryFolder = (folder_ / "recovery").string();
+    session_.OfferRecovery();
+    for (const bool stopBetween : {false, true}) {
+        Playlist& list = session_.playlist;
+        list.Clear();
+        for (const char* name : {"one.kar", "gone.kar", "two.kar"}) list.Append(name, folder_.string() + "/");
+        list.Select(-1);  // from the first song
+        session_.settings.songDelay = 2;
+        session_.settings.stopBetweenSongs = stopBetween;
+        std::vector<std::string> heard;
+        bool shown = true;
+        session_.nonstopView.windowShown = [&shown] { return shown; };
+        session_.nonstopView.showCountdown = [&](int n) { heard.push_back("countdown " + std::to_string(n)); };
+        session_.nonstopView.songRead = [&] {
+            heard.push_back(fs::path(session_.song.MidiFile).filename().string() + " at " + std::to_string(clock_.now));
+        };
+        // The first song is changed while it plays.
+        clock_.onSleep = [this](uint32_t) {
+            if (fs::path(session_.song.MidiFile).filename() == "one.kar" && !session_.song.Changed()) Edit();
+        };
+        clock_.now = 0;
+        ASSERT_TRUE(session_.PlayNonstop()) << stopBetween;
+        clock_.onSleep = nullptr;
+        const std::vector<std::string> expected =
+            stopBetween ? std::vector<std::string>{"one.kar at 0"}
+                        : std::vector<std::string>{"one.kar at 0", "countdown 2", "countdown 1", "countdown 0", "two.kar at 3000"};
+        EXPECT_EQ(heard, expected) << stopBetween;
+        EXPECT_FALSE(session_.NonstopPlaying());
+        EXPECT_EQ(list.playing, -1);
+        if (stopBetween) {
+            EXPECT_EQ(list.Selected(), 3) << "the next song waits for Play";
+        } else {
+            EXPECT_EQ(Copies(), 1u) << "the changed first song is kept for recovery";
+        }
+        session_.song.MarkSaved();
+        prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
+    }
 }
 
 }  // namespace
