@@ -122,6 +122,10 @@ protected:
 
     // The karaoke window inside the main window.
     frmSequencer* seq() const { return window_->sequencer(); }
+    // Loads a song of the folder as the File loader does; false when it was not loaded.
+    bool Load(const std::string& name) {
+        return window_->LoadSong(QString::fromStdString(folder_.string()), QString::fromStdString(name));
+    }
     // A menu entry by its object name.
     QAction* Entry(const char* name) const { return window_->findChild<QAction*>(name); }
     // Types `name` into the next file chooser and presses OK.

@@ -175,7 +175,7 @@ TEST_F(TextWindowTest, ChangedLyricsAreOfferedForSavingBeforeNewOpenOrExitLeaves
             window_->mnuFilNew_Click();
             wentOn = app_.song.MidiFile.empty();
         } else if (std::string(k.action) == "Open") {
-            wentOn = window_->LoadSong(QString::fromStdString(folder_.string()), "other.kar");
+            wentOn = Load("other.kar");
         } else {
             wentOn = window_->close();
         }
