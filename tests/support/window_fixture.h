@@ -26,7 +26,7 @@
 
 namespace corvane::test {
 
-// A widget of the window's karaoke window by its object name; a failure when there is none.
+// A widget of the main window's karaoke window by its object name; a failure when there is none.
 template <typename Widget>
 Widget* Named(const mdiMain& window, const char* name) {
     auto* found = window.sequencer()->findChild<Widget*>(name);
@@ -43,9 +43,6 @@ struct ProgramRun {
     AppParts app{devices, prompts, clock};
     std::unique_ptr<mdiMain> window;
 
-    ProgramRun() = default;
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
     ~ProgramRun() { End(); }
 
     // Builds the main window on these parts and shows it.
@@ -75,8 +72,8 @@ struct ProgramRun {
 class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
         folder_ = std::filesystem::temp_directory_path() / ("corvane-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
