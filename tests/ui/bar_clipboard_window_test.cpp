@@ -3,45 +3,30 @@
 #include <QApplication>
 
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
+#include "tests/support/window_fixture.h"
 #include "ui/editing/frm_bars.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {
 
-class BarClipboardWindowTest : public ::testing::Test {
+class BarClipboardWindowTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+        WindowTest::SetUp();
         app_.song.NewSong();
         int32_t at = SONG_LIST;
         for (int bar = 0; bar < 4; ++bar) at = app_.song.InsertEvent(SONG_LIST, at, bar * 1920, 0x90, 60 + bar, 100, {}, 0);
-    }
-    void TearDown() override {
-        app_.song.MarkSaved();
-        window_.reset();
     }
     int Events() const {
         int n = 0;
         for (int32_t i = app_.song[SONG_LIST].next; i != 0; i = app_.song[i].next) ++n;
         return n;
     }
-
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
 };
 
 TEST_F(BarClipboardWindowTest, TheCopyDialogSaysWhatIsWrongAndStaysOpen) {
-    EXPECT_FALSE(window_->mnuEditPaste->isEnabled()) << "nothing to paste yet";
+    EXPECT_FALSE(Entry("mnuEditPaste")->isEnabled()) << "nothing to paste yet";
     struct Typed {
         QString from, thru;
         std::vector<std::string> messages;
@@ -71,8 +56,8 @@ TEST_F(BarClipboardWindowTest, TheCopyDialogSaysWhatIsWrongAndStaysOpen) {
         EXPECT_EQ(shown[i], steps[i].messages) << i;
         EXPECT_EQ(open[i], steps[i].open) << i;
     }
-    EXPECT_TRUE(window_->mnuEditPaste->isEnabled());
-    EXPECT_FALSE(window_->mnuEditUndo->isEnabled()) << "a copy leaves nothing to undo";
+    EXPECT_TRUE(Entry("mnuEditPaste")->isEnabled());
+    EXPECT_FALSE(Entry("mnuEditUndo")->isEnabled()) << "a copy leaves nothing to undo";
     EXPECT_FALSE(app_.song.Changed());
 }
 
@@ -83,7 +68,7 @@ TEST_F(BarClipboardWindowTest, CutPasteAndUndo) {
         d->btnOK->click();
     });
     window_->mnuEditCut_Click();
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo cut");
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo cut");
     EXPECT_TRUE(app_.song.Changed());
     EXPECT_EQ(Events(), 3 + 16);
 
@@ -98,20 +83,20 @@ TEST_F(BarClipboardWindowTest, CutPasteAndUndo) {
     paste->txtBarDestiny->setText("1");
     paste->btnOK->click();
     EXPECT_FALSE(paste->isVisible());
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo paste");
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo paste");
     EXPECT_EQ(Events(), 4 + 16 * 3);
 
     app_.song.MarkSaved();
     window_->mnuEditUndo_Click();
     EXPECT_EQ(Events(), 3 + 16) << "the song as it was before the paste";
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo cut") << "the step before is next";
-    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo paste");
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo cut") << "the step before is next";
+    EXPECT_EQ(Entry("mnuEditRedo")->text(), "Redo paste");
     EXPECT_TRUE(app_.song.Changed()) << "an undo changes what would be saved";
     window_->mnuEditUndo_Click();
     EXPECT_EQ(Events(), 4) << "the song as it was loaded";
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo");
-    EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
-    EXPECT_TRUE(window_->mnuEditPaste->isEnabled()) << "the cut bars stay on the clipboard";
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo");
+    EXPECT_FALSE(Entry("mnuEditUndo")->isEnabled());
+    EXPECT_TRUE(Entry("mnuEditPaste")->isEnabled()) << "the cut bars stay on the clipboard";
 }
 
 // What was copied belongs to its song: New or loading another song lets it go, and a paste the
@@ -127,7 +112,7 @@ TEST_F(BarClipboardWindowTest, TheClipboardGoesWithItsSongAndAPasteTooLongIsRefu
         window_->mnuEditCopy_Click();
     };
     copy("5000");
-    ASSERT_TRUE(window_->mnuEditPaste->isEnabled());
+    ASSERT_TRUE(Entry("mnuEditPaste")->isEnabled());
     window_->mnuEditPaste_Click();
     frmPaste* paste = window_->pasteWindow();
     paste->txtBarDestiny->setText("1");
@@ -138,12 +123,12 @@ TEST_F(BarClipboardWindowTest, TheClipboardGoesWithItsSongAndAPasteTooLongIsRefu
     EXPECT_TRUE(paste->isVisible());
     EXPECT_EQ(Events(), 4);
     EXPECT_FALSE(app_.song.Changed());
-    EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
+    EXPECT_FALSE(Entry("mnuEditUndo")->isEnabled());
 
     copy("1");
     paste->txtBarDestiny->setText("2");
     app_.song.NewSong();
-    EXPECT_FALSE(window_->mnuEditPaste->isEnabled()) << "nothing of the old song to paste";
+    EXPECT_FALSE(Entry("mnuEditPaste")->isEnabled()) << "nothing of the old song to paste";
     EXPECT_FALSE(paste->isVisible());
     EXPECT_TRUE(app_.song.clipboard.empty());
 }
@@ -153,14 +138,14 @@ TEST_F(BarClipboardWindowTest, TheClipboardGoesWithItsSongAndAPasteTooLongIsRefu
 TEST_F(BarClipboardWindowTest, TheUndoEntrySaysWhenAChangeWasTooLargeToKeep) {
     app_.song.undoHistory().SetLimit(400);  // a step of a few records at most
     window_->mnuEditType0_Click();
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo type 0");
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo type 0");
     window_->mnuEditGM_Click();  // a General MIDI reset goes in front of all four notes: too large here
     EXPECT_EQ(Events(), 5);
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo unavailable: the change was too large to keep");
-    EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo unavailable: the change was too large to keep");
+    EXPECT_FALSE(Entry("mnuEditUndo")->isEnabled());
     window_->mnuEditType0_Click();
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo type 0");
-    EXPECT_TRUE(window_->mnuEditUndo->isEnabled());
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo type 0");
+    EXPECT_TRUE(Entry("mnuEditUndo")->isEnabled());
 }
 
 // Edit > Redo names and brings back each step undone, until a new change; New clears both.
@@ -177,8 +162,8 @@ TEST_F(BarClipboardWindowTest, RedoBringsBackWhatUndoTookUntilANewChange) {
     window_->mnuEditUndo_Click();
     window_->mnuEditUndo_Click();
     EXPECT_EQ(Events(), 4);
-    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo cut");
-    EXPECT_TRUE(window_->mnuEditRedo->isEnabled());
+    EXPECT_EQ(Entry("mnuEditRedo")->text(), "Redo cut");
+    EXPECT_TRUE(Entry("mnuEditRedo")->isEnabled());
 
     struct Step {
         int events;
@@ -187,23 +172,23 @@ TEST_F(BarClipboardWindowTest, RedoBringsBackWhatUndoTookUntilANewChange) {
     for (const Step& step : redone) {
         window_->mnuEditRedo_Click();
         EXPECT_EQ(Events(), step.events);
-        EXPECT_EQ(window_->mnuEditUndo->text(), step.undo);
-        EXPECT_EQ(window_->mnuEditRedo->text(), step.redo);
+        EXPECT_EQ(Entry("mnuEditUndo")->text(), step.undo);
+        EXPECT_EQ(Entry("mnuEditRedo")->text(), step.redo);
     }
-    EXPECT_FALSE(window_->mnuEditRedo->isEnabled());
+    EXPECT_FALSE(Entry("mnuEditRedo")->isEnabled());
 
     window_->mnuEditUndo_Click();
-    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo paste");
+    EXPECT_EQ(Entry("mnuEditRedo")->text(), "Redo paste");
     window_->mnuEditGM_Click();
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo convert to GM");
-    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo") << "a new change clears Redo";
-    EXPECT_FALSE(window_->mnuEditRedo->isEnabled());
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo convert to GM");
+    EXPECT_EQ(Entry("mnuEditRedo")->text(), "Redo") << "a new change clears Redo";
+    EXPECT_FALSE(Entry("mnuEditRedo")->isEnabled());
 
     window_->mnuEditUndo_Click();
-    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo convert to GM");
+    EXPECT_EQ(Entry("mnuEditRedo")->text(), "Redo convert to GM");
     app_.song.NewSong();
-    EXPECT_FALSE(window_->mnuEditUndo->isEnabled());
-    EXPECT_FALSE(window_->mnuEditRedo->isEnabled());
+    EXPECT_FALSE(Entry("mnuEditUndo")->isEnabled());
+    EXPECT_FALSE(Entry("mnuEditRedo")->isEnabled());
 }
 
 }  // namespace

@@ -13,15 +13,11 @@
 
 #include "core/lyrics/chords.h"
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
+#include "tests/support/window_fixture.h"
 #include "ui/common/twips.h"
 #include "ui/karaoke/frm_sequencer.h"
 #include "ui/karaoke/qt_text_measure.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
 #include "ui/wallpaper/frm_wallpaper.h"
 #include "ui/wallpaper/wallpaper_pictures.h"
 
@@ -46,17 +42,18 @@ void Click(QWidget* w) {
     Mouse(w, QEvent::MouseButtonRelease, 5, Qt::NoButton);
 }
 
-class FontsWindowTest : public ::testing::Test {
+class FontsWindowTest : public test::WindowTest {
 protected:
-    void SetUp() override {
+    void BeforeWindow() override {
         app_.settings.wallpaperIndex = 2;
         app_.settings.backgroundRed = 255;
         app_.settings.backgroundGreen = 255;
         app_.settings.backgroundBlue = 224;
         app_.page.lyricsFont = {"DejaVu Sans", 28, false, false, false, false, 0};
         app_.page.chordsFont = {"DejaVu Sans", 28, true, false, false, false, 0xFF0000};
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+    }
+    void SetUp() override {
+        WindowTest::SetUp();
         // A short song with words and a chord, shown as chords above the lyrics.
         Song& song = app_.song;
         song.MidiFile = "song.kar";
@@ -67,14 +64,8 @@ protected:
         }
         seq()->SelectDisplayMode(kModeChordsAndLyrics);
     }
-    void TearDown() override {
-        app_.song.MarkSaved();
-        window_.reset();
-    }
-
-    frmSequencer* seq() const { return window_->sequencer(); }
     void Trigger(const char* entry) {
-        QAction* action = window_->findChild<QAction*>(entry);
+        QAction* action = Entry(entry);
         ASSERT_NE(action, nullptr) << entry;
         ASSERT_TRUE(action->isEnabled()) << entry;
         action->trigger();
@@ -107,12 +98,6 @@ protected:
         return {f.family().toStdString(), f.pointSize(), f.bold(), f.italic(), f.underline(), f.strikeOut(),
                 static_cast<uint32_t>(c.red() | c.green() << 8 | c.blue() << 16)};
     }
-
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
 };
 
 // Each font entry opens the dialog preset with its set, stores the chosen font with the size in
@@ -146,7 +131,7 @@ TEST_F(FontsWindowTest, AChosenFontIsStoredInWholePointsAndShownAtOnce) {
         const FontSetting stored{"DejaVu Serif", c.storedSize, false, true, true, false, 0x00A05010};
         EXPECT_EQ(set, stored);
         if (entry.starts_with("mnuSetEditorFont")) {
-            EXPECT_EQ(EditorFontOf(seq()->txtLyrics), stored);
+            EXPECT_EQ(EditorFontOf(txtLyrics()), stored);
         } else {
             ExpectLaidOutWithPageFonts();
         }
@@ -156,7 +141,7 @@ TEST_F(FontsWindowTest, AChosenFontIsStoredInWholePointsAndShownAtOnce) {
 TEST_F(FontsWindowTest, CancelledFontDialogsChangeNothing) {
     const auto labels = Labels();
     const FontSetting lyrics = app_.page.lyricsFont, chords = app_.page.chordsFont, editor = app_.settings.editorFont;
-    const FontSetting shownInEditor = EditorFontOf(seq()->txtLyrics);
+    const FontSetting shownInEditor = EditorFontOf(txtLyrics());
     for (const char* entry : {"mnuSetMainFont", "mnuSetChordsFont", "mnuSetEditorFontFixed", "mnuSetEditorFontAll"}) {
         SCOPED_TRACE(entry);
         prompts_.fontAnswers = {std::nullopt};
@@ -166,7 +151,7 @@ TEST_F(FontsWindowTest, CancelledFontDialogsChangeNothing) {
         EXPECT_EQ(app_.page.chordsFont, chords);
         EXPECT_EQ(app_.settings.editorFont, editor);
         EXPECT_EQ(Labels(), labels);
-        EXPECT_EQ(EditorFontOf(seq()->txtLyrics), shownInEditor);
+        EXPECT_EQ(EditorFontOf(txtLyrics()), shownInEditor);
     }
     EXPECT_TRUE(prompts_.messages.empty());
     EXPECT_TRUE(prompts_.questions.empty());
@@ -191,28 +176,28 @@ TEST_F(FontsWindowTest, TheEditorFontIsAppliedPropertyByProperty) {
         SCOPED_TRACE(c.applied.name + " " + std::to_string(c.applied.size) + " " + std::to_string(c.applied.colour));
         seq()->ApplyEditorFont(start);
         seq()->ApplyEditorFont(c.applied);
-        EXPECT_EQ(EditorFontOf(seq()->txtLyrics), c.shown);
+        EXPECT_EQ(EditorFontOf(txtLyrics()), c.shown);
     }
 }
 
 TEST_F(FontsWindowTest, TheStripsAreTiledWithTheWallpaperAndAPressOnATileClosesTheInPlaceEditor) {
     const QImage picture = WallpaperPicture(2).toImage();
     const QPoint inside(ToPixels(seq(), 60), ToPixels(seq(), 60));
-    EXPECT_EQ(PixelOf(seq()->EditorWindow, inside), picture.pixelColor(inside));
+    EXPECT_EQ(PixelOf(EditorWindow(), inside), picture.pixelColor(inside));
     window_->mnuWindowPLaylist_Click();
-    EXPECT_EQ(PixelOf(seq()->PlaylistWindow, inside), picture.pixelColor(inside));
+    EXPECT_EQ(PixelOf(test::Named<QFrame>(*window_, "PlaylistWindow"), inside), picture.pixelColor(inside));
     window_->mnuWindowEditor_Click();
 
-    Click(seq()->lblTimeFrom);
-    ASSERT_TRUE(seq()->Text->isVisible());
-    QWidget* tiles = seq()->EditorWindow->childAt(inside);
+    Click(lblTimeFrom());
+    ASSERT_TRUE(Text()->isVisible());
+    QWidget* tiles = EditorWindow()->childAt(inside);
     ASSERT_NE(tiles, nullptr);
     Click(tiles);
-    EXPECT_FALSE(seq()->Text->isVisible());
+    EXPECT_FALSE(Text()->isVisible());
 
     // Without a wallpaper the strips keep their plain colour.
     seq()->SetWallpaper(QPixmap());
-    EXPECT_EQ(PixelOf(seq()->EditorWindow, inside), seq()->EditorWindow->palette().color(QPalette::Window));
+    EXPECT_EQ(PixelOf(EditorWindow(), inside), EditorWindow()->palette().color(QPalette::Window));
 }
 
 // Dragging a colour value: 30 twips up is one step, the remainder dropped, limited to 0..255;
@@ -299,7 +284,7 @@ TEST_F(FontsWindowTest, OkStoresTheWallpaperAndRestartsOnlyWhenAskedTo) {
         prompts_.questions.clear();
         prompts_.answers = c.answers;
         prompts_.saveAnswers = c.saveAnswers;
-        const QColor oldPage = PageColourShown(seq()->Lyrics);
+        const QColor oldPage = PageColourShown(Lyrics());
         std::optional<bool> songEmptyAtRestart;
         int restarts = 0;
         window_->restartProgram = [&] {
@@ -329,8 +314,8 @@ TEST_F(FontsWindowTest, OkStoresTheWallpaperAndRestartsOnlyWhenAskedTo) {
         // Until the program starts again the strips and the page look as they did.
         EXPECT_EQ(app_.song.MidiFile, "song.kar");
         EXPECT_GT(app_.page.labelsUsed, 0);
-        EXPECT_EQ(PixelOf(seq()->EditorWindow, inside), oldPicture.pixelColor(inside));
-        EXPECT_EQ(PageColourShown(seq()->Lyrics), oldPage);
+        EXPECT_EQ(PixelOf(EditorWindow(), inside), oldPicture.pixelColor(inside));
+        EXPECT_EQ(PageColourShown(Lyrics()), oldPage);
     }
 }
 

@@ -1,35 +1,26 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "core/common/prompts.h"
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/window_fixture.h"
 #include "ui/editing/frm_bars.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/files/frm_load.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
 #include "ui/main/help_window.h"
-#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {
 
-namespace fs = std::filesystem;
 using Answer = Prompts::SaveAnswer;
 
 const char kSaveQuestion[] = "File has been changed, save it?";
@@ -44,38 +35,26 @@ test::Bytes Melody() {
     return Smf(0, 96, {Track({track, EndOfTrack()})});
 }
 
-class KeysWindowTest : public ::testing::Test {
+class KeysWindowTest : public test::WindowTest {
 protected:
+    void BeforeWindow() override { app_.settings.programFolder = Folder(); }
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("corvane-keys-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        app_.settings.programFolder = folder_.string() + "/";
+        WindowTest::SetUp();
         OpenWindow();
-    }
-    void TearDown() override {
-        app_.song.MarkSaved();
-        clock_.onSleep = nullptr;
-        window_.reset();
-        fs::remove_all(folder_);
     }
 
     // A main window with melody.kar (as first written) loaded, active, the keyboard on the Play button.
     void OpenWindow() {
         const test::Bytes melody = Melody();
-        for (const char* name : {"melody.kar", "other.kar"}) {
-            std::ofstream(folder_ / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(melody.data()), static_cast<std::streamsize>(melody.size()));
-        }
+        for (const char* name : {"melody.kar", "other.kar"}) Write(name, melody);
         app_.song.MarkSaved();
         window_.reset();
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+        run_.Open();
         window_->BuildMidiOutMenu();
-        ASSERT_TRUE(window_->LoadSong(Folder(), "melody.kar"));
+        ASSERT_TRUE(Load("melody.kar"));
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-        seq()->btnPlay->setFocus();
+        btnPlay()->setFocus();
         ran_.clear();
         for (QAction* action : window_->findChildren<QAction*>()) {
             if (action->objectName().isEmpty()) continue;
@@ -83,24 +62,12 @@ protected:
                              [this, action] { ran_.push_back(action->objectName().toStdString()); });
         }
     }
-    QString Folder() const { return QString::fromStdString(folder_.string()); }
-    frmSequencer* seq() const { return window_->sequencer(); }
-    std::string Contents(const char* name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     // A change to the song that a save writes: another tempo.
     void ChangeSong() {
         EditStep step(app_.song, "tempo");
         app_.song.header().tempoBpm = 90;
     }
 
-    fs::path folder_;
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
     std::vector<std::string> ran_;  // the named actions triggered, in order
 };
 
@@ -137,7 +104,7 @@ TEST_F(KeysWindowTest, EachShortcutRunsItsMenuEntry) {
         {"Ctrl+Z in the lyrics editor: its own undo", Qt::Key_Z, Qt::ControlModifier,
          [](mdiMain& w) {
              w.mnuEditGM_Click();
-             w.sequencer()->txtLyrics->setFocus();
+             test::Named<QPlainTextEdit>(w, "txtLyrics")->setFocus();
          },
          nullptr, {}, nullptr},
         {"F1", Qt::Key_F1, Qt::NoModifier, nullptr, nullptr, {"mnuHelpContents"}, helpShown},
@@ -177,55 +144,55 @@ TEST_F(KeysWindowTest, SpacePlaysAndStopsOnlyWhenTheEditorLacksTheFocus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenWindow();
-        seq()->txtLyrics->setPlainText("ab");
-        QTextCursor caret = seq()->txtLyrics->textCursor();
+        txtLyrics()->setPlainText("ab");
+        QTextCursor caret = txtLyrics()->textCursor();
         caret.setPosition(1);
-        seq()->txtLyrics->setTextCursor(caret);
-        if (c.editorFocus) seq()->txtLyrics->setFocus();
+        txtLyrics()->setTextCursor(caret);
+        if (c.editorFocus) txtLyrics()->setFocus();
         bool played = false, stoppedBySpace = false;
         clock_.onSleep = [&](uint32_t now) {
             played = true;
             if (now < 1000 || !app_.player.IsPlaying()) return;
             // While playing the editor takes the keyboard; away from it, Space stops.
-            EXPECT_EQ(QApplication::focusWidget(), seq()->txtLyrics);
-            seq()->btnPlay->setFocus();
+            EXPECT_EQ(QApplication::focusWidget(), txtLyrics());
+            btnPlay()->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             stoppedBySpace = !app_.player.IsPlaying();
-            if (!stoppedBySpace) seq()->btnPlay->click();
+            if (!stoppedBySpace) btnPlay()->click();
         };
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         clock_.onSleep = nullptr;
         EXPECT_EQ(played, c.played);
         EXPECT_EQ(stoppedBySpace, c.played);
-        EXPECT_EQ(seq()->btnPlay->text(), "Play");
-        EXPECT_EQ(seq()->txtLyrics->toPlainText(), c.editorText);
+        EXPECT_EQ(btnPlay()->text(), "Play");
+        EXPECT_EQ(txtLyrics()->toPlainText(), c.editorText);
     }
 }
 
 // While a song plays Ctrl taps, and Ctrl with a menu's letter neither taps twice nor runs the entry.
 TEST_F(KeysWindowTest, CtrlStaysTheTapKeyWhilePlaying) {
-    seq()->txtLyrics->setPlainText("one two");
-    QTextCursor caret = seq()->txtLyrics->textCursor();
+    txtLyrics()->setPlainText("one two");
+    QTextCursor caret = txtLyrics()->textCursor();
     caret.setPosition(0);
-    seq()->txtLyrics->setTextCursor(caret);
+    txtLyrics()->setTextCursor(caret);
     bool pressed = false;
     clock_.onSleep = [&](uint32_t now) {
         if (!pressed && now >= 100) {
             pressed = true;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
         }
-        if (now >= 1000 && app_.player.IsPlaying()) seq()->btnPlay->click();
+        if (now >= 1000 && app_.player.IsPlaying()) btnPlay()->click();
     };
-    seq()->btnPlay->click();
+    btnPlay()->click();
     clock_.onSleep = nullptr;
     EXPECT_TRUE(ran_.empty());
-    EXPECT_EQ(app_.song.MidiFile, (folder_ / "melody.kar").string()) << "the song is not replaced by a new one";
+    EXPECT_EQ(app_.song.MidiFile, Path("melody.kar")) << "the song is not replaced by a new one";
     std::vector<std::string> lyrics;
     for (int32_t i = app_.song[SONG_LIST].next; i != 0; i = app_.song[i].next) {
         if (app_.song[i].status == kLyricEvent) lyrics.push_back(app_.song[i].text.str());
     }
     EXPECT_EQ(lyrics, std::vector<std::string>{"one "});
-    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "one two");
+    EXPECT_EQ(txtLyrics()->toPlainText(), "one two");
 }
 
 // Alt and the underlined letter open the menu without typing the letter into the editor.
@@ -255,13 +222,13 @@ TEST_F(KeysWindowTest, AltAndALetterOpenTheMenus) {
         SCOPED_TRACE(c.name);
         OpenWindow();
         if (c.playlistView) window_->mnuWindowPLaylist_Click();
-        if (!c.playlistView) seq()->txtLyrics->setFocus();
+        if (!c.playlistView) txtLyrics()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), c.letter, Qt::AltModifier);
         QMenu* menu = (*window_).*c.menu;
         EXPECT_EQ(QApplication::activePopupWidget(), menu);
         EXPECT_TRUE(menu->isVisible());
         menu->hide();
-        EXPECT_TRUE(seq()->txtLyrics->toPlainText().isEmpty());
+        EXPECT_TRUE(txtLyrics()->toPlainText().isEmpty());
     }
 }
 
@@ -296,22 +263,22 @@ TEST_F(KeysWindowTest, TheSaveQuestionSavesDiscardsOrCallsOff) {
         {"Close, Discard", Action::Close, Answer::Discard, true, false},
         {"Close, Save", Action::Close, Answer::Save, true, true},
     };
-    const std::string melody = (folder_ / "melody.kar").string();
+    const std::string melody = Path("melody.kar");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenWindow();
-        const std::string before = Contents("melody.kar");
+        const std::string before = Read(Path("melody.kar"));
         ChangeSong();
         prompts_.questions.clear();
         prompts_.saveAnswers = {c.answer};
         switch (c.action) {
             case Action::New: window_->mnuFilNew_Click(); break;
-            case Action::Open: EXPECT_EQ(window_->LoadSong(Folder(), "other.kar"), c.wentOn); break;
+            case Action::Open: EXPECT_EQ(Load("other.kar"), c.wentOn); break;
             case Action::Close: EXPECT_EQ(window_->close(), c.wentOn); break;
         }
         ASSERT_FALSE(prompts_.questions.empty());
         EXPECT_EQ(prompts_.questions.front(), kSaveQuestion);
-        EXPECT_EQ(Contents("melody.kar") != before, c.written);
+        EXPECT_EQ(Read(Path("melody.kar")) != before, c.written);
         if (!c.wentOn) {
             EXPECT_TRUE(window_->isVisible());
             EXPECT_EQ(app_.song.MidiFile, melody);
@@ -321,7 +288,7 @@ TEST_F(KeysWindowTest, TheSaveQuestionSavesDiscardsOrCallsOff) {
         }
         switch (c.action) {
             case Action::New: EXPECT_EQ(app_.song.MidiFile, ""); break;
-            case Action::Open: EXPECT_EQ(app_.song.MidiFile, (folder_ / "other.kar").string()); break;
+            case Action::Open: EXPECT_EQ(app_.song.MidiFile, Path("other.kar")); break;
             case Action::Close: EXPECT_FALSE(window_->isVisible()); break;
         }
     }

@@ -1,7 +1,6 @@
 // The karaoke window's key and tempo boxes, and the progress dialogs of long work: loading a
 // big song and File > "Export audio (WAV)...".
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -13,16 +12,12 @@
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/midi_file_writer.h"
 #include "devices/fluid_synth_device.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/song_view.h"
+#include "tests/support/window_fixture.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {
@@ -49,10 +44,6 @@ Bytes BigSong() {
     return Smf(0, 480, {Track({events, EndOfTrack()})});
 }
 
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 struct Timed {
     uint32_t at;
     SentMessage message;
@@ -62,28 +53,19 @@ std::ostream& operator<<(std::ostream& os, const Timed& t) {
     return os << "{" << t.at << "ms " << std::hex << t.message.shortMessage << std::dec << "}";
 }
 
-class LiveWindowTest : public ::testing::Test {
+class LiveWindowTest : public test::WindowTest {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("corvane-live-ui-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        WriteFile(folder_ / "song.kar", Song4Beats());
-        app_.settings.MidiDir = folder_.string() + "/";
+    void BeforeWindow() override {
+        Write("song.kar", Song4Beats());
+        app_.settings.MidiDir = Folder();
         devices_.sent = [this] { times_.push_back(clock_.now); };
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+    }
+    void SetUp() override {
+        WindowTest::SetUp();
         window_->BuildMidiOutMenu();
         app_.song.NewSong();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        app_.song.MarkSaved();
-        window_.reset();
-        fs::remove_all(folder_);
-    }
-
-    frmSequencer* seq() const { return window_->sequencer(); }
 
     // The notes and controllers the port heard while the song played, with their times.
     std::vector<Timed> Heard(size_t from) const {
@@ -96,24 +78,18 @@ protected:
         return heard;
     }
 
-    fs::path folder_;
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
     std::vector<uint32_t> times_;
     int shownProgress_ = -1;
 };
 
 TEST_F(LiveWindowTest, KeyAndTempoChangeWhatThePortHearsButNotTheSong) {
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "song.kar"));
+    ASSERT_TRUE(Load("song.kar"));
     const std::vector<uint8_t> before = BuildSongFile(app_.song);
 
-    seq()->spnKey->setValue(3);
-    seq()->spnTempo->setValue(80);
+    spnKey()->setValue(3);
+    spnTempo()->setValue(80);
     const size_t start = devices_.log.size();
-    seq()->btnPlay->click();
+    btnPlay()->click();
 
     // A beat at 96 per minute: 625 ms. The drum keeps its note; 126 + 3 is no note and is not sent.
     const std::vector<Timed> expected = {
@@ -128,15 +104,15 @@ TEST_F(LiveWindowTest, KeyAndTempoChangeWhatThePortHearsButNotTheSong) {
 }
 
 TEST_F(LiveWindowTest, TheBoxesActWhileTheSongPlays) {
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "song.kar"));
+    ASSERT_TRUE(Load("song.kar"));
     clock_.onSleep = [this](uint32_t now) {
-        if (now >= 200 && seq()->spnKey->value() == 0) {
-            seq()->spnKey->setValue(-2);
-            seq()->spnTempo->setValue(50);  // from here on a beat takes a second
+        if (now >= 200 && spnKey()->value() == 0) {
+            spnKey()->setValue(-2);
+            spnTempo()->setValue(50);  // from here on a beat takes a second
         }
     };
     const size_t start = devices_.log.size();
-    seq()->btnPlay->click();
+    btnPlay()->click();
     const std::vector<Timed> heard = Heard(start);
     ASSERT_GE(heard.size(), 6u);
     EXPECT_EQ(heard[0], (Timed{0, Short(0x90, 60, 90)}));
@@ -147,45 +123,45 @@ TEST_F(LiveWindowTest, TheBoxesActWhileTheSongPlays) {
 }
 
 TEST_F(LiveWindowTest, TheBoxesTakeTheArrowKeysAndShowTheKeyWithItsSign) {
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "song.kar"));
-    seq()->spnKey->setFocus();
+    ASSERT_TRUE(Load("song.kar"));
+    spnKey()->setFocus();
     const int32_t top = app_.page.top;
-    QTest::keyClick(seq()->spnKey, Qt::Key_Up);
-    QTest::keyClick(seq()->spnKey, Qt::Key_Up);
+    QTest::keyClick(spnKey(), Qt::Key_Up);
+    QTest::keyClick(spnKey(), Qt::Key_Up);
     EXPECT_EQ(app_.player.KeyShift(), 2);
-    EXPECT_EQ(seq()->spnKey->text(), "+2");
+    EXPECT_EQ(spnKey()->text(), "+2");
     EXPECT_EQ(app_.page.top, top) << "the arrows step the box, not the page";
-    seq()->spnKey->selectAll();
-    QTest::keyClicks(seq()->spnKey, "-5");
+    spnKey()->selectAll();
+    QTest::keyClicks(spnKey(), "-5");
     EXPECT_EQ(app_.player.KeyShift(), -5);
-    seq()->spnTempo->setFocus();
-    QTest::keyClick(seq()->spnTempo, Qt::Key_Down);
+    spnTempo()->setFocus();
+    QTest::keyClick(spnTempo(), Qt::Key_Down);
     EXPECT_EQ(app_.player.TempoPercent(), 95);
-    EXPECT_EQ(seq()->spnTempo->text(), "95 %");
-    seq()->spnTempo->setValue(400);
+    EXPECT_EQ(spnTempo()->text(), "95 %");
+    spnTempo()->setValue(400);
     EXPECT_EQ(app_.player.TempoPercent(), 150);
 }
 
 TEST_F(LiveWindowTest, ACancelledLoadKeepsTheSongThatWasThere) {
-    WriteFile(folder_ / "big.mid", BigSong());
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "song.kar"));
+    Write("big.mid", BigSong());
+    ASSERT_TRUE(Load("song.kar"));
     app_.song.MarkSaved();
     const std::vector<uint8_t> before = BuildSongFile(app_.song);
     const int labels = app_.page.labelsUsed;
     window_->progressDelayMs = 0;
 
     test::CancelProgressWhenShown(window_.get(), shownProgress_);
-    EXPECT_FALSE(window_->LoadSong(QString::fromStdString(folder_.string()), "big.mid"));
+    EXPECT_FALSE(Load("big.mid"));
     EXPECT_GE(shownProgress_, 0);
     EXPECT_LT(shownProgress_, 1000);
-    EXPECT_EQ(app_.song.MidiFile, (folder_ / "song.kar").string());
+    EXPECT_EQ(app_.song.MidiFile, Path("song.kar"));
     EXPECT_EQ(BuildSongFile(app_.song), before);
     EXPECT_EQ(app_.page.labelsUsed, labels);
     EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar[*]");
     EXPECT_TRUE(prompts_.messages.empty());
 
     // Not cancelled, the big song loads.
-    EXPECT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "big.mid"));
+    EXPECT_TRUE(Load("big.mid"));
     EXPECT_EQ(window_->windowTitle(), "Corvane - big.mid[*]");
     EXPECT_EQ(app_.song.header().division, 480);
     EXPECT_EQ(app_.song[app_.song[SONG_LIST].next].status, 0x90);
@@ -194,14 +170,14 @@ TEST_F(LiveWindowTest, ACancelledLoadKeepsTheSongThatWasThere) {
 TEST_F(LiveWindowTest, ALoadsMessageIsNotCoveredByItsProgress) {
     std::vector<uint8_t> damaged = BigSong();
     damaged.resize(damaged.size() / 2);  // the file ends before its data does
-    WriteFile(folder_ / "damaged.mid", damaged);
+    Write("damaged.mid", damaged);
     window_->progressDelayMs = 0;
     bool progressShownWithMessage = true;
     prompts_.onMessage = [&](const std::string&) {
         const auto* dialog = window_->findChild<QProgressDialog*>("progressDialog");
         progressShownWithMessage = dialog != nullptr && dialog->isVisible();
     };
-    window_->LoadSong(QString::fromStdString(folder_.string()), "damaged.mid");
+    Load("damaged.mid");
     ASSERT_EQ(prompts_.messages.size(), 1u);
     EXPECT_FALSE(progressShownWithMessage);
 }
@@ -210,16 +186,16 @@ TEST_F(LiveWindowTest, ALoadedSongIsRecordForRecordTheSongTheFileReads) {
     using namespace test;  // NOLINT
     // A lone note-off (dropped, so its record is free again), a note without its end (closed),
     // a track name, a time signature and lyrics with line marks.
-    WriteFile(folder_ / "odd.mid",
-              Smf(1, 120,
-                  {Track({Meta(0, 0x58, Bytes{3, 2, 24, 8}), Meta(0, 0x51, Be(600000, 3)), EndOfTrack()}),
-                   Track({Meta(0, 0x03, "Voice"), Ev(0, {0x81, 50, 0}), Meta(0, 0x05, "/Hel"), Ev(0, {0x91, 60, 80}),
-                          Meta(60, 0x05, "lo\\"), Ev(60, {0x91, 64, 80}), EndOfTrack()})}));
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "song.kar"));
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "odd.mid"));
+    Write("odd.mid",
+          Smf(1, 120,
+              {Track({Meta(0, 0x58, Bytes{3, 2, 24, 8}), Meta(0, 0x51, Be(600000, 3)), EndOfTrack()}),
+               Track({Meta(0, 0x03, "Voice"), Ev(0, {0x81, 50, 0}), Meta(0, 0x05, "/Hel"), Ev(0, {0x91, 60, 80}),
+                      Meta(60, 0x05, "lo\\"), Ev(60, {0x91, 64, 80}), EndOfTrack()})}));
+    ASSERT_TRUE(Load("song.kar"));
+    ASSERT_TRUE(Load("odd.mid"));
 
     Song direct;
-    direct.MidiFile = (folder_ / "odd.mid").string();
+    direct.MidiFile = Path("odd.mid");
     ASSERT_TRUE(ReadSongFile(direct, direct.MidiFile, prompts_));
     Song& song = app_.song;
     EXPECT_EQ(Events(song), Events(direct));
@@ -243,7 +219,7 @@ protected:
     void SetUp() override {
         if (FindGeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
         LiveWindowTest::SetUp();
-        ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "song.kar"));
+        ASSERT_TRUE(Load("song.kar"));
     }
     void ChooseFile(const QString& name) {
         test::WhenModal<frmDialog>([name](frmDialog* chooser) {
@@ -255,8 +231,8 @@ protected:
 };
 
 TEST_F(ExportAudioTest, WritesTheSongAsItIsHeard) {
-    seq()->spnTempo->setValue(50);
-    ChooseFile(QString::fromStdString((folder_ / "take").string()));
+    spnTempo()->setValue(50);
+    ChooseFile(QString::fromStdString(Path("take")));
     window_->mnuFilExportAudio_Click();
     EXPECT_TRUE(prompts_.messages.empty());
     // Four beats at 60 per minute and the 1.5-second tail, 16-bit stereo at 44100 per second.
@@ -267,13 +243,12 @@ TEST_F(ExportAudioTest, CancelLeavesNoFile) {
     window_->progressDelayMs = 0;
     std::ofstream(folder_ / "old.wav") << "old";
     prompts_.answers = {true};  // overwrite
-    ChooseFile(QString::fromStdString((folder_ / "old.wav").string()));
+    ChooseFile(QString::fromStdString(Path("old.wav")));
     test::CancelProgressWhenShown(window_.get(), shownProgress_);
     window_->mnuFilExportAudio_Click();
     EXPECT_GE(shownProgress_, 0);
     EXPECT_TRUE(prompts_.messages.empty()) << "a cancel needs no message";
-    std::ifstream in(folder_ / "old.wav");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_EQ(Read(Path("old.wav")), "old");
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
     EXPECT_EQ(files, 2u) << "the song and the old file; no temporary file is left";

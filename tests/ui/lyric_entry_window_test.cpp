@@ -1,31 +1,21 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
-#include <filesystem>
-#include <fstream>
 
 #include "core/lyrics/chords.h"
 #include "core/playback/player.h"
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/window_fixture.h"
 #include "ui/editing/frm_chord_event.h"
-#include "ui/files/frm_dialog.h"
 #include "ui/editing/frm_lyric_event.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A melody without words: eight notes of half a second each (96 ticks a beat at 120).
 test::Bytes Melody() {
@@ -35,28 +25,15 @@ test::Bytes Melody() {
     return Smf(0, 96, {Track({track, EndOfTrack()})});
 }
 
-class LyricEntryWindowTest : public ::testing::Test {
+class LyricEntryWindowTest : public test::WindowTest {
 protected:
+    void BeforeWindow() override { Write("melody.kar", Melody()); }
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("corvane-entry-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        const test::Bytes melody = Melody();
-        std::ofstream(folder_ / "melody.kar", std::ios::binary)
-            .write(reinterpret_cast<const char*>(melody.data()), static_cast<std::streamsize>(melody.size()));
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+        WindowTest::SetUp();
         window_->BuildMidiOutMenu();
         app_.song.NewSong();
-        window_->sequencer()->SelectDisplayMode(kModeWords);
+        seq()->SelectDisplayMode(kModeWords);
     }
-    void TearDown() override {
-        app_.song.MarkSaved();
-        window_.reset();
-        fs::remove_all(folder_);
-    }
-
-    frmSequencer* seq() const { return window_->sequencer(); }
     // Presses the tap key where the keyboard is, as a singer would.
     void PressTapKey() {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
@@ -90,32 +67,25 @@ protected:
         const int32_t n = LabelOf(caption);
         return n != 0 && app_.page.lblWord[n].colour == PageFollower::kSungColour;
     }
-
-    fs::path folder_;
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
 };
 
 TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
     // Loading a song asks about the typed lyrics; they are given up here.
     prompts_.defaultSaveAnswer = Prompts::SaveAnswer::Discard;
-    seq()->txtLyrics->insertPlainText("x");
+    txtLyrics()->insertPlainText("x");
     ASSERT_EQ(prompts_.messages.size(), 0u);
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-    QApplication::sendEvent(seq()->txtLyrics, &typed);
+    QApplication::sendEvent(txtLyrics(), &typed);
     ASSERT_EQ(prompts_.messages.size(), 1u) << "no song yet: the editor guard speaks";
     EXPECT_EQ(prompts_.messages[0], "Load a MIDI or Karaoke file before you enter the lyrics. Loading a file will erase "
                                     "the lyics in the edit area.");
 
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
-    EXPECT_TRUE(seq()->txtLyrics->toPlainText().isEmpty()) << "loading a song empties the editor";
-    seq()->txtLyrics->setPlainText("Twin-kle twin-kle\nlit-tle star");
-    QTextCursor caret = seq()->txtLyrics->textCursor();
+    ASSERT_TRUE(Load("melody.kar"));
+    EXPECT_TRUE(txtLyrics()->toPlainText().isEmpty()) << "loading a song empties the editor";
+    txtLyrics()->setPlainText("Twin-kle twin-kle\nlit-tle star");
+    QTextCursor caret = txtLyrics()->textCursor();
     caret.setPosition(0);
-    seq()->txtLyrics->setTextCursor(caret);
+    txtLyrics()->setTextCursor(caret);
 
     // Taps at 0.1, 0.6, ... seconds: one syllable a note; then Stop at 3 s.
     const std::vector<uint32_t> taps = {100, 600, 1100, 1600, 2100, 2600, 2700};
@@ -125,11 +95,11 @@ TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
             PressTapKey();
             ++next;
         }
-        if (now >= 3000 && app_.player.IsPlaying()) seq()->btnPlay->click();
+        if (now >= 3000 && app_.player.IsPlaying()) btnPlay()->click();
     };
-    seq()->btnPlay->click();
+    btnPlay()->click();
     EXPECT_EQ(next, taps.size());
-    EXPECT_EQ(seq()->txtLyrics->textCursor().selectedText(), "star") << "the tap cursor is on the last syllable";
+    EXPECT_EQ(txtLyrics()->textCursor().selectedText(), "star") << "the tap cursor is on the last syllable";
     EXPECT_TRUE(app_.song.Changed());
 
     auto ticks = [](int ms) { return ms * 192 / 1000; };
@@ -150,7 +120,7 @@ TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
     });
     window_->mnuWordEdit_Click();
     window_->lblWord_MouseDown(LabelOf("lit"), QPoint());
-    EXPECT_TRUE(window_->mnuWordAddChord->isVisible());
+    EXPECT_TRUE(Entry("mnuWordAddChord")->isVisible());
     test::WhenModal<frmChordEvent>([](frmChordEvent* d) {
         EXPECT_EQ(d->comboRoot->currentText(), "C");
         EXPECT_EQ(d->comboType->currentText(), "Maj");
@@ -164,7 +134,7 @@ TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
 
     ASSERT_TRUE(window_->mnuFilSave_Click());
     EXPECT_FALSE(app_.song.Changed());
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    ASSERT_TRUE(Load("melody.kar"));
     const std::vector<std::pair<int32_t, std::string>> saved = {
         {ticks(100), "Twin"},  {ticks(600), "kle "}, {ticks(600), "\r"},  {ticks(1100), "twin"}, {ticks(1600), "kle "},
         {ticks(2100), "\r"},   {ticks(2100), "lit"}, {ticks(2100), "G7"}, {ticks(2600), "tle "}, {ticks(2700), "stars "},
@@ -173,7 +143,7 @@ TEST_F(LyricEntryWindowTest, TapCorrectAttachSaveAndReopen) {
 }
 
 TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNextEventWhilePlayingIsSafe) {
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    ASSERT_TRUE(Load("melody.kar"));
     Song& song = app_.song;
     const int32_t la = song.InsertEvent(SONG_LIST, song.FindInsertPosition(200, SONG_LIST), 200, kLyricEvent, 0, 0, "la ", 0);
     song.InsertEvent(SONG_LIST, la, 200, 127, 0, 0, "43 7B 01 44 0A 33 7F ", 0);  // F#m7/E
@@ -185,8 +155,8 @@ TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNext
     }
     ASSERT_NE(chordLabel, 0);
     window_->lblWord_MouseDown(chordLabel, QPoint());
-    EXPECT_FALSE(window_->mnuWordNewline->isVisible());
-    EXPECT_FALSE(window_->mnuWordAddChord->isVisible());
+    EXPECT_FALSE(Entry("mnuWordNewline")->isVisible());
+    EXPECT_FALSE(Entry("mnuWordAddChord")->isVisible());
     window_->mnuWordClick->hide();
     test::WhenModal<frmChordEvent>([](frmChordEvent* d) {
         EXPECT_EQ(d->comboRoot->currentText(), "F#");
@@ -205,9 +175,9 @@ TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNext
             window_->mnuWordDelete_Click();
             deleted = true;
         }
-        if (now >= 1500 && app_.player.IsPlaying()) seq()->btnPlay->click();
+        if (now >= 1500 && app_.player.IsPlaying()) btnPlay()->click();
     };
-    seq()->btnPlay->click();
+    btnPlay()->click();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(LabelOf("la "), 0);
     EXPECT_TRUE(song.Changed());
@@ -216,7 +186,7 @@ TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNext
 // The Lyric dialog edits the word, not the space that ends it; a chord attached to the last
 // word shows above it.
 TEST_F(LyricEntryWindowTest, EditAWordAndAttachAChordToTheLastOne) {
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    ASSERT_TRUE(Load("melody.kar"));
     AddWords({{200, "scale "}, {300, "we "}, {400, "go "}});
     seq()->SelectDisplayMode(kModeChordsAndLyrics);
 
@@ -253,12 +223,12 @@ TEST_F(LyricEntryWindowTest, EditAWordAndAttachAChordToTheLastOne) {
 // coloured. The popup acts on the word it was opened on, though the page is laid out again
 // (with the tapped lyrics, as the song ends) before an entry is chosen.
 TEST_F(LyricEntryWindowTest, ThePageChangingUnderThePopupWhileTheSongPlays) {
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    ASSERT_TRUE(Load("melody.kar"));
     AddWords({{192, "w1 "}, {288, "w2 "}, {384, "w3 "}, {480, "w4 "}});  // 1, 1.5, 2 and 2.5 s
-    seq()->txtLyrics->setPlainText("x");
-    QTextCursor caret = seq()->txtLyrics->textCursor();
+    txtLyrics()->setPlainText("x");
+    QTextCursor caret = txtLyrics()->textCursor();
     caret.setPosition(0);
-    seq()->txtLyrics->setTextCursor(caret);
+    txtLyrics()->setTextCursor(caret);
     int step = 0;
     clock_.onSleep = [&](uint32_t now) {
         if (step == 0 && now >= 1700) {
@@ -281,7 +251,7 @@ TEST_F(LyricEntryWindowTest, ThePageChangingUnderThePopupWhileTheSongPlays) {
             ++step;
             window_->lblWord_MouseDown(LabelOf("w4 "), QPoint());  // the user leaves the menu open
             window_->mnuWordClick->hide();
-            seq()->Lyrics->setFocus();  // as the right click left it
+            Lyrics()->setFocus();  // as the right click left it
         } else if (step == 3 && now >= 1900) {
             ++step;
             // The menu gone, the key goes to the page, which has the keyboard.
@@ -289,7 +259,7 @@ TEST_F(LyricEntryWindowTest, ThePageChangingUnderThePopupWhileTheSongPlays) {
             QApplication::sendEvent(window_->focusWidget(), &press);
         }
     };
-    seq()->btnPlay->click();
+    btnPlay()->click();
     ASSERT_EQ(step, 4);
     EXPECT_NE(LabelOf("x "), 0) << "the page was laid out again with the tapped word";
     window_->mnuWordDelete_Click();
@@ -298,22 +268,17 @@ TEST_F(LyricEntryWindowTest, ThePageChangingUnderThePopupWhileTheSongPlays) {
 }
 
 TEST_F(LyricEntryWindowTest, ExportLrcWritesTheLinesWithTheirTimes) {
-    ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "melody.kar"));
+    ASSERT_TRUE(Load("melody.kar"));
     Song& song = app_.song;
     int32_t at = song.FindInsertPosition(0, SONG_LIST);
     at = song.InsertEvent(SONG_LIST, at, 0, kLyricEvent, 0, 0, "Hel", 0);
     at = song.InsertEvent(SONG_LIST, song.FindInsertPosition(96, SONG_LIST), 96, kLyricEvent, 0, 0, "lo ", 0);
     song.InsertEvent(SONG_LIST, song.FindInsertPosition(192, SONG_LIST), 192, kLyricEvent, 0, 0, "world ", 0);
-    const fs::path lrc = folder_ / "melody";
-    test::WhenModal<frmDialog>([&lrc](frmDialog* d) {
-        d->txtFileName->setText(QString::fromStdString(lrc.string()));
-        d->btnOK->click();
-    });
+    ChooseInFileDialog(Path("melody"));
     prompts_.answers = {true};  // the time of every word
     window_->mnuFilExportLrc_Click();
-    std::ifstream in(folder_ / "melody.lrc");
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written, "[00:00.00]<00:00.00>Hello <00:01.00>world\n") << "a name without a dot gets .lrc";
+    EXPECT_EQ(Read(Path("melody.lrc")), "[00:00.00]<00:00.00>Hello <00:01.00>world\n")
+        << "a name without a dot gets .lrc";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ui/main/mdi_main.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,16 +11,13 @@
 #include "core/playback/midi_out.h"
 #include "core/playback/mixer.h"
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/window_fixture.h"
 #include "ui/common/twips.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/files/frm_load.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
 #include "ui/main/help_window.h"
 
 namespace corvane {
@@ -29,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
-using test::ScriptedPrompts;
 
 Bytes Chord(uint32_t delta, uint8_t root, uint8_t type) {
     return test::Meta(delta, 0x7F, Bytes{0x43, 0x7B, 0x01, root, type, 0x7F, 0x7F});
@@ -47,36 +42,21 @@ Bytes KaraokeSong() {
                        Ev(96, {0x80, 67, 0}), EndOfTrack()})});
 }
 
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::WindowTest {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("corvane-ui-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
+    void BeforeWindow() override {
         fs::create_directories(folder_ / "program");
-        WriteFile(folder_ / "song.kar", KaraokeSong());
-        WriteFile(folder_ / "LOUD.MID", KaraokeSong());
+        Write("song.kar", KaraokeSong());
+        Write("LOUD.MID", KaraokeSong());
         std::ofstream(folder_ / "notes.txt") << "not a song";
-        settings_.MidiDir = folder_.string() + "/";
-        settings_.programFolder = (folder_ / "program").string() + "/";
-        window_ = std::make_unique<mdiMain>(app_);
-        song_.NewSong();
-        window_->sequencer()->SelectDisplayMode(kModeWords);
-        window_->show();
-        QApplication::processEvents();
+        settings_.MidiDir = Folder();
+        settings_.programFolder = Path("program") + "/";
     }
-    void TearDown() override {
-        song_.MarkSaved();
-        window_.reset();
-        fs::remove_all(folder_);
+    void SetUp() override {
+        WindowTest::SetUp();
+        song_.NewSong();
+        seq()->SelectDisplayMode(kModeWords);
+        QApplication::processEvents();
     }
 
     // Opens the File loader and double-clicks a file in it.
@@ -98,15 +78,9 @@ protected:
         return out;
     }
 
-    fs::path folder_;
-    ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
     Song& song_ = app_.song;
     Page& page_ = app_.page;
     Settings& settings_ = app_.settings;
-    std::unique_ptr<mdiMain> window_;
 };
 
 TEST_F(MainWindowTest, OpensASongThroughTheFileLoaderAndShowsItInEveryMode) {
@@ -120,25 +94,25 @@ TEST_F(MainWindowTest, OpensASongThroughTheFileLoaderAndShowsItInEveryMode) {
 
     EXPECT_EQ(listed, (QStringList{"LOUD.MID", "song.kar"})) << "only songs are listed";
     EXPECT_EQ(window_->windowTitle(), "Corvane - song.kar[*]");
-    EXPECT_EQ(song_.MidiFile, (folder_ / "song.kar").string());
-    EXPECT_EQ(settings_.MidiDir, folder_.string() + "/");
+    EXPECT_EQ(song_.MidiFile, Path("song.kar"));
+    EXPECT_EQ(settings_.MidiDir, Folder());
     EXPECT_FALSE(window_->loader()->isVisible());
     EXPECT_TRUE(prompts_.messages.empty());
 
     const std::vector<std::string> words = {"Twin", "kle ", "twin", "kle", "          ", "lit", "tle ", "star"};
     EXPECT_EQ(Captions(FontRole::Lyrics), words);
-    window_->sequencer()->OptLines->click();
+    test::Named<QRadioButton>(*window_, "OptLines")->click();
     EXPECT_EQ(Captions(FontRole::Lyrics), words);
-    window_->sequencer()->OptChords->click();
+    test::Named<QRadioButton>(*window_, "OptChords")->click();
     EXPECT_EQ(Captions(FontRole::Lyrics), (std::vector<std::string>{"C ", "G7 "}));
-    window_->sequencer()->OptChordsAndLyrics->click();
+    test::Named<QRadioButton>(*window_, "OptChordsAndLyrics")->click();
     EXPECT_EQ(page_.displayMode, kModeChordsAndLyrics);
     EXPECT_EQ(Captions(FontRole::Lyrics),
               (std::vector<std::string>{"Twin-", "kle ", "twin-", "kle-", "          ", "lit-", "tle ", "star"}));
     EXPECT_EQ(Captions(FontRole::Chords), (std::vector<std::string>{"C  ", "G7  "}));
 
     // The page widget finds the label under the mouse for its tooltip.
-    LyricsPageWidget* lyrics = window_->sequencer()->Lyrics;
+    LyricsPageWidget* lyrics = Lyrics();
     EXPECT_EQ(lyrics->LabelAt(lyrics->LabelRect(3).center()), 3);
     EXPECT_EQ(LabelTooltip(song_, page_, 1), "1. Twin");
 }
@@ -157,7 +131,7 @@ TEST_F(MainWindowTest, AFileThatCouldNotBeReadLeavesAnUnnamedSongThatSaveDoesNot
     });
     EXPECT_FALSE(window_->mnuFilSave_Click());
     EXPECT_TRUE(askedForAName) << "Save goes to Save As";
-    EXPECT_EQ(Contents(folder_ / "broken.kar"), "not a song");
+    EXPECT_EQ(Read(Path("broken.kar")), "not a song");
     EXPECT_TRUE(prompts_.questions.empty()) << "no question to overwrite anything";
 }
 
@@ -166,13 +140,13 @@ TEST_F(MainWindowTest, AtItsSmallestTheWindowCutsOffNoControl) {
     QApplication::processEvents();
     EXPECT_GE(window_->width(), ToPixels(window_.get(), mdiMain::kMinimumWidth));
     EXPECT_GE(window_->height(), ToPixels(window_.get(), mdiMain::kMinimumHeight));
-    QWidget* strip = window_->sequencer()->EditorWindow;
+    QWidget* strip = EditorWindow();
     for (QWidget* control : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!control->isVisible()) continue;
-        const QRect shown = control->geometry().intersected(window_->sequencer()->rect().translated(-strip->pos()));
+        const QRect shown = control->geometry().intersected(seq()->rect().translated(-strip->pos()));
         EXPECT_EQ(shown, control->geometry()) << control->objectName().toStdString();
     }
-    EXPECT_GE(window_->sequencer()->txtLyrics->width(), ToPixels(window_.get(), 1900)) << "the lyrics editor stays usable";
+    EXPECT_GE(txtLyrics()->width(), ToPixels(window_.get(), 1900)) << "the lyrics editor stays usable";
 }
 
 TEST_F(MainWindowTest, TheFileLoaderComesBackInItsFolderAfterAFileIsGone) {
@@ -200,7 +174,7 @@ TEST_F(MainWindowTest, SaveAsAppendsKarToANameWithoutADot) {
     });
     EXPECT_TRUE(window_->mnuFilSaveAs_Click());
     EXPECT_EQ(types, (QStringList{"All Files (*.*)", "Karaoke and MIDI files (*.kar;*.mid)"}));
-    EXPECT_EQ(song_.MidiFile, (folder_ / "tune.kar").string());
+    EXPECT_EQ(song_.MidiFile, Path("tune.kar"));
     EXPECT_TRUE(fs::exists(folder_ / "tune.kar"));
     EXPECT_FALSE(song_.Changed());
     EXPECT_EQ(window_->windowTitle(), "Corvane - tune.kar[*]") << "the caption names the file now edited";
@@ -225,9 +199,9 @@ TEST_F(MainWindowTest, SaveAsTakesATypedNameWithEnterAndTheCaptionFollowsTheFile
     LoadThroughFileLoader("song.kar");
     fs::create_directories(folder_ / "j.smith");
     std::ofstream(folder_ / "j.smith" / "old.kar") << "x";
-    settings_.MidiDir = (folder_ / "j.smith").string() + "/";
+    settings_.MidiDir = Path("j.smith") + "/";
     EXPECT_FALSE(window_->isWindowModified());
-    window_->findChild<QAction*>("mnuEditType0")->trigger();
+    Entry("mnuEditType0")->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(window_->isWindowModified()) << "an edit marks the caption";
 
@@ -248,16 +222,16 @@ TEST_F(MainWindowTest, SaveAsTakesATypedNameWithEnterAndTheCaptionFollowsTheFile
     EXPECT_FALSE(window_->isWindowModified());
 
     // A save called off at the overwrite question keeps the name and the mark.
-    window_->findChild<QAction*>("mnuEditType0")->trigger();
+    Entry("mnuEditType0")->trigger();
     QApplication::processEvents();
     prompts_.answers = {false};
     test::WhenModal<frmDialog>([](frmDialog* chooser) {
         TypeInto(chooser, "song.kar");
         PressEnter(chooser);
     });
-    settings_.MidiDir = folder_.string() + "/";
+    settings_.MidiDir = Folder();
     EXPECT_FALSE(window_->mnuFilSaveAs_Click());
-    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"File " + (folder_ / "song.kar").string() + " already exists, overwrite?"});
+    EXPECT_EQ(prompts_.questions, std::vector<std::string>{"File " + Path("song.kar") + " already exists, overwrite?"});
     EXPECT_EQ(song_.MidiFile, (folder_ / "j.smith" / "mysong.kar").string());
     EXPECT_EQ(window_->windowTitle(), "Corvane - mysong.kar[*]");
     EXPECT_TRUE(window_->isWindowModified());
@@ -278,7 +252,7 @@ TEST_F(MainWindowTest, SaveAsWithoutANameSavesNothing) {
 
 TEST_F(MainWindowTest, SavingOverAFileAnsweredCancelWritesNothingAndKeepsTheChange) {
     LoadThroughFileLoader("song.kar");
-    const std::string before = Contents(folder_ / "song.kar");
+    const std::string before = Read(Path("song.kar"));
     {
         EditStep step(song_, "tempo");
         song_.header().tempoBpm = 90;
@@ -286,13 +260,13 @@ TEST_F(MainWindowTest, SavingOverAFileAnsweredCancelWritesNothingAndKeepsTheChan
     prompts_.answers = {false};
     EXPECT_FALSE(window_->mnuFilSave_Click());
     EXPECT_EQ(prompts_.questions,
-              std::vector<std::string>{"File " + (folder_ / "song.kar").string() + " already exists, overwrite?"});
-    EXPECT_EQ(Contents(folder_ / "song.kar"), before);
+              std::vector<std::string>{"File " + Path("song.kar") + " already exists, overwrite?"});
+    EXPECT_EQ(Read(Path("song.kar")), before);
     EXPECT_TRUE(song_.Changed());
 
     prompts_.answers = {true};
     EXPECT_TRUE(window_->mnuFilSave_Click());
-    EXPECT_NE(Contents(folder_ / "song.kar"), before);
+    EXPECT_NE(Read(Path("song.kar")), before);
     EXPECT_FALSE(song_.Changed());
 }
 
@@ -319,7 +293,7 @@ TEST_F(MainWindowTest, NewAsksToSaveAndACancelledSaveAsKeepsTheSong) {
 
 TEST_F(MainWindowTest, AnEditUndoneLeavesNothingToSave) {
     LoadThroughFileLoader("song.kar");
-    auto trigger = [this](const char* name) { window_->findChild<QAction*>(name)->trigger(); };
+    auto trigger = [this](const char* name) { Entry(name)->trigger(); };
     trigger("mnuEditType0");
     EXPECT_TRUE(window_->isWindowModified());
     trigger("mnuEditUndo");
@@ -357,11 +331,11 @@ TEST_F(MainWindowTest, PlaylistWindowSwapsTheMenus) {
     EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&View", "&Mixer", "&Help"}));
     EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isVisible());
     EXPECT_FALSE(window_->mnuFilE->menuAction()->isVisible());
-    EXPECT_FALSE(window_->sequencer()->EditorWindow->isVisible());
-    EXPECT_TRUE(window_->sequencer()->PlaylistWindow->isVisible());
+    EXPECT_FALSE(EditorWindow()->isVisible());
+    EXPECT_TRUE(test::Named<QFrame>(*window_, "PlaylistWindow")->isVisible());
     window_->mnuWindowEditor_Click();
     EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Edit", "&View", "&Mixer", "&Help"}));
-    EXPECT_TRUE(window_->sequencer()->EditorWindow->isVisible());
+    EXPECT_TRUE(EditorWindow()->isVisible());
 }
 
 TEST_F(MainWindowTest, MenuCaptions) {
@@ -385,7 +359,7 @@ TEST_F(MainWindowTest, MenuCaptions) {
         {"mnuWordAddChord", "Attach chord", true},
     };
     for (const Case& k : cases) {
-        auto* action = window_->findChild<QAction*>(k.name);
+        auto* action = Entry(k.name);
         ASSERT_NE(action, nullptr) << k.name;
         EXPECT_EQ(action->text(), k.caption) << k.name;
         EXPECT_EQ(action->isEnabled(), k.enabled) << k.name;
@@ -393,12 +367,12 @@ TEST_F(MainWindowTest, MenuCaptions) {
 }
 
 TEST_F(MainWindowTest, HelpTopicsOpenInTheHelpWindow) {
-    window_->findChild<QAction*>("mnuHelpContents")->trigger();
+    Entry("mnuHelpContents")->trigger();
     ASSERT_NE(window_->help(), nullptr);
     EXPECT_TRUE(window_->help()->isVisible());
     EXPECT_EQ(window_->help()->source().fileName(), "Getting_started.html");
     EXPECT_TRUE(window_->help()->toPlainText().contains("File loader"));
-    window_->findChild<QAction*>("mnuHelpUninstall")->trigger();
+    Entry("mnuHelpUninstall")->trigger();
     EXPECT_EQ(window_->help()->source().fileName(), "Uninstall_information.html");
     EXPECT_TRUE(prompts_.messages.empty());
 }

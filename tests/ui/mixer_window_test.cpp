@@ -8,27 +8,18 @@
 #include "core/playback/midi_out.h"
 #include "core/playback/mixer.h"
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
+#include "tests/support/window_fixture.h"
 
 namespace corvane {
 namespace {
 
-class SoundWindowsTest : public ::testing::Test {
+class SoundWindowsTest : public test::WindowTest {
 protected:
+    void BeforeWindow() override { devices_.names = {"Synth Port A", "Synth Port B"}; }
     void SetUp() override {
-        devices_.names = {"Synth Port A", "Synth Port B"};
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+        WindowTest::SetUp();
         window_->BuildMidiOutMenu();
         song_.NewSong();
-    }
-    void TearDown() override {
-        song_.MarkSaved();
-        window_.reset();
     }
 
     QStringList Entries(bool checkedOnly) const {
@@ -39,14 +30,9 @@ protected:
         return out;
     }
 
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
     Song& song_ = app_.song;
     MidiOut& midiOut_ = app_.midiOut;
     Mixer& mixer_ = app_.mixer;
-    std::unique_ptr<mdiMain> window_;
 };
 
 TEST_F(SoundWindowsTest, TheMidiOutMenuListsTheDevicesAndMarksTheChoice) {
@@ -69,7 +55,7 @@ TEST_F(SoundWindowsTest, TheMidiOutMenuListsTheDevicesAndMarksTheChoice) {
 }
 
 TEST_F(SoundWindowsTest, TheMixerShowsAndChangesChannelVolumes) {
-    window_->mnuMixer->trigger();
+    Entry("mnuMixer")->trigger();
     frmMixer* mixer = window_->mixerWindow();
     ASSERT_TRUE(mixer->isVisible());
     EXPECT_EQ(mixer->windowTitle(), "Mixer");

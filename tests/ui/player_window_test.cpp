@@ -4,22 +4,17 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 
-#include "tests/support/fake_clock.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
+#include "tests/support/window_fixture.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
 #include "ui/playback/frm_mixer.h"
 
 namespace corvane {
 namespace {
 
-class PlayerWindowTest : public ::testing::Test {
+class PlayerWindowTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+        WindowTest::SetUp();
         window_->BuildMidiOutMenu();
         app_.song.NewSong();
         app_.patchNames[73] = "73=Flute";
@@ -34,20 +29,8 @@ protected:
             at = song.InsertEvent(SONG_LIST, at, t + 1900, 0x91, 60 + line % 12, 0, {}, 0);
             at = song.InsertEvent(SONG_LIST, at, t + 1900, kLyricEvent, 0, 0, "\r", 0);
         }
-        window_->sequencer()->SelectDisplayMode(kModeWords);
+        seq()->SelectDisplayMode(kModeWords);
     }
-    void TearDown() override {
-        app_.song.MarkSaved();
-        window_.reset();
-    }
-
-    frmSequencer* seq() const { return window_->sequencer(); }
-
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
 };
 
 TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
@@ -57,14 +40,14 @@ TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
     clock_.onSleep = [&](uint32_t now) {
         if (now < 12500 || !app_.player.IsPlaying()) return;  // in bar 7: stop with the button, as a user would
         menusOffWhilePlaying = !window_->mnuFilE->menuAction()->isEnabled() && !window_->mnuHelp->menuAction()->isEnabled();
-        mixerOnWhilePlaying = window_->mnuMixer->isEnabled();
-        captionWhilePlaying = seq()->btnPlay->text();
-        barWhilePlaying = seq()->lblBar->text();
+        mixerOnWhilePlaying = Entry("mnuMixer")->isEnabled();
+        captionWhilePlaying = btnPlay()->text();
+        barWhilePlaying = lblBar()->text();
         flute = window_->mixerWindow()->lblVoiceName[1]->text();
         for (int32_t n = 1; n <= app_.page.labelsUsed; ++n) redLabels += app_.page.lblWord[n].colour == PageFollower::kSungColour;
-        seq()->btnPlay->click();
+        btnPlay()->click();
     };
-    seq()->btnPlay->click();
+    btnPlay()->click();
 
     EXPECT_EQ(captionWhilePlaying, "Stop");
     EXPECT_TRUE(menusOffWhilePlaying);
@@ -73,9 +56,9 @@ TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
     EXPECT_EQ(flute, "Flute");
     EXPECT_EQ(redLabels, 13u) << "two words a bar for six bars, and the first of the seventh";
     EXPECT_FALSE(app_.player.IsPlaying());
-    EXPECT_EQ(seq()->btnPlay->text(), "Play");
+    EXPECT_EQ(btnPlay()->text(), "Play");
     EXPECT_TRUE(window_->mnuFilE->menuAction()->isEnabled());
-    EXPECT_EQ(seq()->lblBar->text(), "");
+    EXPECT_EQ(lblBar()->text(), "");
     EXPECT_LT(app_.page.top, 0) << "the page shows where the song stopped";
     EXPECT_EQ(devices_.log.back(), Short(0xEF, 0, 64)) << "the stop silenced every channel";
     for (int32_t n = 1; n <= app_.page.labelsUsed; ++n) EXPECT_EQ(app_.page.lblWord[n].colour, 0u);
@@ -92,22 +75,22 @@ TEST_F(PlayerWindowTest, TheStartBarBoxTakesAWholeNumberBetweenOneAnd9999) {
     };
     for (const Case& k : cases) {
         seq()->lblTimeFrom_MouseDown(Qt::LeftButton);
-        ASSERT_TRUE(seq()->Text->isVisible());
-        seq()->Text->setText(k.typed);
+        ASSERT_TRUE(Text()->isVisible());
+        Text()->setText(k.typed);
         QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier);
-        QApplication::sendEvent(seq()->Text, &press);
-        EXPECT_FALSE(seq()->Text->isVisible()) << k.typed.toStdString();
-        EXPECT_EQ(seq()->lblTimeFrom->text(), k.caption) << k.typed.toStdString();
+        QApplication::sendEvent(Text(), &press);
+        EXPECT_FALSE(Text()->isVisible()) << k.typed.toStdString();
+        EXPECT_EQ(lblTimeFrom()->text(), k.caption) << k.typed.toStdString();
     }
 }
 
 TEST_F(PlayerWindowTest, PageKeysAndButtonsScrollThePage) {
     Page& page = app_.page;
-    seq()->btnPlay->setFocus();
+    btnPlay()->setFocus();
     const int32_t step = page.viewportHeight - page.lblWord[0].height;
-    seq()->btnDown->click();
+    test::Named<QPushButton>(*window_, "btnDown")->click();
     EXPECT_EQ(page.top, -step);
-    seq()->btnUp->click();
+    test::Named<QPushButton>(*window_, "btnUp")->click();
     EXPECT_EQ(page.top, 0);
 
     auto key = [&](int code) {
@@ -123,7 +106,7 @@ TEST_F(PlayerWindowTest, PageKeysAndButtonsScrollThePage) {
     key(Qt::Key_Up);
     EXPECT_EQ(page.top, 0);
 
-    seq()->txtLyrics->setFocus();
+    txtLyrics()->setFocus();
     key(Qt::Key_PageDown);
     EXPECT_EQ(page.top, 0) << "keys typed into the lyrics editor do not scroll";
 }

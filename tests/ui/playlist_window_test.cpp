@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -7,18 +6,13 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/window_fixture.h"
 #include "ui/files/file_lists.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
 #include "ui/playlist/frm_song_delay.h"
 #include "ui/playlist/playlist_strip.h"
 
@@ -38,34 +32,22 @@ test::Bytes Tune(uint8_t key) {
 std::string Int16(int value) {
     return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
 }
-std::string Text(const std::string& s) { return Int16(static_cast<int>(s.size())) + s; }
+// A text as the playlist file holds it: its length, then its bytes.
+std::string Counted(const std::string& s) { return Int16(static_cast<int>(s.size())) + s; }
 
-class PlaylistWindowTest : public ::testing::Test {
+class PlaylistWindowTest : public test::WindowTest {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("corvane-playlist-ui-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+    void BeforeWindow() override {
         Write("one.kar", Tune(60));
         Write("two.kar", Tune(72));
         app_.settings.MidiDir = Folder();
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+    }
+    void SetUp() override {
+        WindowTest::SetUp();
         window_->BuildMidiOutMenu();
         app_.song.NewSong();
         window_->mnuWindowPLaylist_Click();
     }
-    void TearDown() override {
-        app_.song.MarkSaved();
-        window_.reset();
-        fs::remove_all(folder_);
-    }
-
-    void Write(const std::string& name, const test::Bytes& bytes) {
-        std::ofstream(folder_ / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string Folder() const { return folder_.string() + "/"; }
     PlaylistStrip& strip() const { return *window_->playlistStrip(); }
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
@@ -113,13 +95,6 @@ protected:
         bool operator==(const Asked&) const = default;
     };
     std::vector<Asked> asked_;
-
-    fs::path folder_;
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
 };
 
 TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
@@ -137,11 +112,8 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
     window_->mnuFilePlaylistSave_Click();
     const std::string saved = Folder() + "songs.plm";
     EXPECT_EQ(app_.settings.ListName, saved);
-    std::ifstream in(saved, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), std::string("CrvnMp playlist") + Int16(1) + Int16(1) + Text("one.kar") + Text(Folder()) +
-                               Int16(1) + Text("two.kar") + Text(Folder()) + Int16(0));
+    EXPECT_EQ(Read(saved), std::string("CrvnMp playlist") + Int16(1) + Int16(1) + Counted("one.kar") +
+                               Counted(Folder()) + Int16(1) + Counted("two.kar") + Counted(Folder()) + Int16(0));
 
     window_->mnuFilePlaylistNew_Click();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"----------"}));
@@ -192,7 +164,7 @@ TEST_F(PlaylistWindowTest, ARefusedOrCancelledLoadKeepsTheListAndItsName) {
     strip().btnAdd->click();
     app_.settings.ListName = Folder() + "mine.plm";
     std::ofstream(folder_ / "other.plm", std::ios::binary) << "CrvnMp PLAYLIST" << Int16(1) << Int16(0);
-    std::ofstream(folder_ / "cut.plm", std::ios::binary) << "CrvnMp playlist" << Int16(1) << Int16(1) << Text("a.kar");
+    std::ofstream(folder_ / "cut.plm", std::ios::binary) << "CrvnMp playlist" << Int16(1) << Int16(1) << Counted("a.kar");
     struct Case {
         const char* file;  // empty: the dialog is cancelled
         std::vector<std::string> messages;

@@ -10,22 +10,17 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "core/config/recovery.h"
 #include "core/songstore/midi_file_reader.h"
 #include "core/songstore/midi_file_writer.h"
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/window_fixture.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
 #include "ui/main/configuration_files.h"
-#include "ui/main/mdi_main.h"
 #include "ui/playlist/playlist_strip.h"
 
 namespace corvane {
@@ -41,13 +36,6 @@ test::Bytes Tune(uint8_t key) {
                               Ev(0, {0x90, next, 90}), Ev(48, {0x80, next, 0}), EndOfTrack()})});
 }
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void SetTime(const fs::path& path, int64_t seconds) {
     const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
@@ -55,26 +43,12 @@ void SetTime(const fs::path& path, int64_t seconds) {
 
 // One run of the program with its own recovery folder. Ending the run without closing the window
 // stands for a crash: nothing of the closing runs.
-struct ProgramRun {
-    test::ScriptedPrompts prompts;
-    RecordingDeviceLayer devices;
-    test::FakeClock clock;
-    AppParts app{devices, prompts, clock};
-    std::unique_ptr<mdiMain> window;
-
-    ProgramRun(const fs::path& root, std::deque<bool> answers = {}) {
+struct RecoveryRun : test::ProgramRun {
+    RecoveryRun(const fs::path& root, std::deque<bool> answers = {}) {
         prompts.answers = std::move(answers);
         devices.names = {"Port A"};
-        app.settings.programFolder = (root / "program").string() + "/";
-        const std::vector<std::string> told = LoadConfiguration(app, (root / "music").string() + "/");
-        window = std::make_unique<mdiMain>(app);
         app.recoveryFolder = (root / "state" / "recovery").string();
-        window->show();
-        window->StartUp(told);
-    }
-    ~ProgramRun() {
-        app.song.MarkSaved();
-        window.reset();
+        Start(root / "program", root / "music");
     }
     // A change the user makes: Edit > "Convert to GM".
     void Change() {
@@ -88,34 +62,29 @@ struct ProgramRun {
     }
 };
 
-class RecoveryWindowTest : public ::testing::Test {
+class RecoveryWindowTest : public test::FolderTest {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("corvane-recovery-ui-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "program");
-        fs::create_directories(root_ / "music");
-        for (const auto& [name, key] : {std::pair{"one.kar", 60}, std::pair{"two.kar", 72}}) {
-            const test::Bytes bytes = Tune(static_cast<uint8_t>(key));
-            std::ofstream(root_ / "music" / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        one_ = (root_ / "music" / "one.kar").string();
-        two_ = (root_ / "music" / "two.kar").string();
-        folder_ = (root_ / "state" / "recovery").string();
+        FolderTest::SetUp();
+        fs::create_directories(folder_ / "program");
+        fs::create_directories(folder_ / "music");
+        Write("music/one.kar", Tune(60));
+        Write("music/two.kar", Tune(72));
+        one_ = Path("music/one.kar");
+        two_ = Path("music/two.kar");
+        recovery_ = Path("state/recovery");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
-    std::string Copy(const std::string& song) const { return RecoveryCopyPath(folder_, song); }
+    std::string Copy(const std::string& song) const { return RecoveryCopyPath(recovery_, song); }
     // The copies the next program is offered, as it sees them once this one has ended.
     std::vector<RecoveryEntry> Scan() const {
         RecoveryLocks next;
-        return ScanRecoveryFolder(next, folder_);
+        return ScanRecoveryFolder(next, recovery_);
     }
     // The copies in the folder, whoever holds them.
     size_t CopiesInFolder() const {
         size_t n = 0;
-        for (const auto& file : fs::directory_iterator(folder_)) n += file.path().extension() == ".mid";
+        for (const auto& file : fs::directory_iterator(recovery_)) n += file.path().extension() == ".mid";
         return n;
     }
     // The song a copy holds, as a save would write it.
@@ -125,12 +94,12 @@ protected:
         EXPECT_TRUE(ReadSongFile(song, copy, quiet)) << copy;
         return BuildSongFile(song);
     }
-    void Load(ProgramRun& run, const std::string& name) {
-        ASSERT_TRUE(run.window->LoadSong(QString::fromStdString((root_ / "music").string()), QString::fromStdString(name)));
+    void Load(RecoveryRun& run, const std::string& name) {
+        ASSERT_TRUE(run.window->LoadSong(QString::fromStdString((folder_ / "music").string()), QString::fromStdString(name)));
     }
     // A crash after a change to one.kar that the autosave copied.
     void CrashWithACopyOfOne() {
-        ProgramRun run(root_);
+        RecoveryRun run(folder_);
         Load(run, "one.kar");
         run.Change();
         run.After(0);
@@ -140,19 +109,18 @@ protected:
         SetTime(one_, 1'000'000'000);  // saved long before the copy
     }
 
-    fs::path root_;
-    std::string one_, two_, folder_;
+    std::string one_, two_, recovery_;
     std::vector<uint8_t> changed_;
 };
 
 TEST_F(RecoveryWindowTest, TheCopyIsWrittenAMinuteAfterAChangeAndRemovedWhenTheChangeIsSavedOrGivenUp) {
-    ProgramRun run(root_);
+    RecoveryRun run(folder_);
     Load(run, "one.kar");
     const std::string saved = Read(one_);
 
     // Nothing changed: nothing is copied, however long the song stays open.
     run.After(AutosaveSchedule::kIntervalMs * 3);
-    EXPECT_FALSE(fs::exists(folder_));
+    EXPECT_FALSE(fs::exists(recovery_));
 
     run.Change();
     run.After(0);
@@ -179,7 +147,7 @@ TEST_F(RecoveryWindowTest, TheCopyIsWrittenAMinuteAfterAChangeAndRemovedWhenTheC
     EXPECT_FALSE(fs::exists(Copy(one_)));
     EXPECT_FALSE(run.app.song.Changed());
     run.After(AutosaveSchedule::kIntervalMs * 2);
-    EXPECT_TRUE(fs::is_empty(folder_)) << "a saved song is not copied";
+    EXPECT_TRUE(fs::is_empty(recovery_)) << "a saved song is not copied";
 
     // Each way of leaving a changed song, by the answer to the save question.
     struct Case {
@@ -212,15 +180,15 @@ TEST_F(RecoveryWindowTest, TheCopyIsWrittenAMinuteAfterAChangeAndRemovedWhenTheC
 }
 
 TEST_F(RecoveryWindowTest, ACopyThatCannotBeWrittenIsToldOnceAndTheSongStaysChanged) {
-    std::ofstream(root_ / "state") << "a file where the folder would be";
-    ProgramRun run(root_);
+    std::ofstream(folder_ / "state") << "a file where the folder would be";
+    RecoveryRun run(folder_);
     Load(run, "one.kar");
     run.Change();
     run.After(0);
     for (int minute = 0; minute < 3; ++minute) run.After(AutosaveSchedule::kIntervalMs);
     ASSERT_EQ(run.prompts.messages.size(), 1u) << "not every minute";
     EXPECT_EQ(run.prompts.messages[0].rfind("The unsaved changes could not be copied for recovery. Could not make the folder " +
-                                                folder_,
+                                                recovery_,
                                             0),
               0u)
         << run.prompts.messages[0];
@@ -229,7 +197,7 @@ TEST_F(RecoveryWindowTest, ACopyThatCannotBeWrittenIsToldOnceAndTheSongStaysChan
 
 TEST_F(RecoveryWindowTest, ASmallSongIsCopiedWhileItPlaysABigOneOnceItStops) {
     for (const bool big : {false, true}) {
-        ProgramRun run(root_);
+        RecoveryRun run(folder_);
         if (big) run.app.recordsCopiedWhilePlaying = 0;
         Load(run, "one.kar");
         run.Change();
@@ -243,7 +211,7 @@ TEST_F(RecoveryWindowTest, ASmallSongIsCopiedWhileItPlaysABigOneOnceItStops) {
             run.window->AutosaveTick();
             copiedWhilePlaying = copiedWhilePlaying || fs::exists(Copy(one_));
         };
-        run.window->sequencer()->btnPlay->click();
+        test::Named<QPushButton>(*run.window, "btnPlay")->click();
         run.clock.onSleep = nullptr;
         EXPECT_FALSE(run.app.player.IsPlaying());
         EXPECT_GT(ticksWhilePlaying, 0);
@@ -257,7 +225,7 @@ TEST_F(RecoveryWindowTest, ASmallSongIsCopiedWhileItPlaysABigOneOnceItStops) {
 
 TEST_F(RecoveryWindowTest, NonstopPlayCopiesAChangedSongBeforeTheNextOneIsReadOverIt) {
     {
-        ProgramRun run(root_);
+        RecoveryRun run(folder_);
         run.app.settings.songDelay = 0;
         run.app.settings.stopBetweenSongs = false;
         run.window->mnuWindowPLaylist_Click();
@@ -297,7 +265,7 @@ TEST_F(RecoveryWindowTest, AfterACrashTheCopyIsOfferedAndYesBringsTheChangesBack
     const std::vector<RecoveryEntry> copies = Scan();
     ASSERT_EQ(copies.size(), 1u);
 
-    ProgramRun run(root_, {true});
+    RecoveryRun run(folder_, {true});
     EXPECT_EQ(run.prompts.questions, (std::vector<std::string>{RecoveryQuestion(copies[0])}));
     EXPECT_EQ(run.prompts.questions[0].rfind("Recover the unsaved changes to " + one_ + " from ", 0), 0u);
     EXPECT_TRUE(run.prompts.messages.empty());
@@ -321,18 +289,18 @@ TEST_F(RecoveryWindowTest, TypedLyricsAreCopiedWithTheSongAndComeBackIntoTheEdit
     const QString typed = QString::fromUtf8("Xin ch\xC3\xA0o\nb\xE1\xBA\xA1n \xC6\xA1i\n");
     {
         // Only the editor changed: it alone makes the copy.
-        ProgramRun run(root_);
+        RecoveryRun run(folder_);
         Load(run, "one.kar");
-        run.window->sequencer()->txtLyrics->setPlainText(typed);
+        test::Named<QPlainTextEdit>(*run.window, "txtLyrics")->setPlainText(typed);
         ASSERT_FALSE(run.app.song.Changed());
         run.After(0);
         run.After(AutosaveSchedule::kIntervalMs);
         ASSERT_TRUE(fs::exists(Copy(one_)));
         SetTime(one_, 1'000'000'000);
     }  // a crash
-    ProgramRun run(root_, {true});
+    RecoveryRun run(folder_, {true});
     ASSERT_EQ(run.prompts.questions.size(), 1u);
-    EXPECT_EQ(run.window->sequencer()->txtLyrics->toPlainText(), typed);
+    EXPECT_EQ(test::Named<QPlainTextEdit>(*run.window, "txtLyrics")->toPlainText(), typed);
     EXPECT_FALSE(run.app.song.Changed()) << "the song itself had no changes";
     EXPECT_TRUE(run.window->isWindowModified());
 
@@ -341,20 +309,20 @@ TEST_F(RecoveryWindowTest, TypedLyricsAreCopiedWithTheSongAndComeBackIntoTheEdit
     run.prompts.saveAnswers = {Prompts::SaveAnswer::Discard};
     run.window->mnuFilNew_Click();
     EXPECT_EQ(run.prompts.questions, std::vector<std::string>{"The lyrics in the editor have been changed, save them?"});
-    EXPECT_TRUE(run.window->sequencer()->txtLyrics->toPlainText().isEmpty());
+    EXPECT_TRUE(test::Named<QPlainTextEdit>(*run.window, "txtLyrics")->toPlainText().isEmpty());
     EXPECT_EQ(CopiesInFolder(), 0u);
 }
 
 TEST_F(RecoveryWindowTest, NoDeletesTheCopyAndKeepsTheSongAsItWasSaved) {
     CrashWithACopyOfOne();
     {
-        ProgramRun run(root_, {false});
+        RecoveryRun run(folder_, {false});
         ASSERT_EQ(run.prompts.questions.size(), 1u);
         EXPECT_FALSE(run.app.song.Changed());
         EXPECT_FALSE(fs::exists(Copy(one_)));
-        EXPECT_TRUE(fs::is_empty(folder_));
+        EXPECT_TRUE(fs::is_empty(recovery_));
     }
-    ProgramRun again(root_);
+    RecoveryRun again(folder_);
     EXPECT_TRUE(again.prompts.questions.empty()) << "asked once only";
 }
 
@@ -362,15 +330,15 @@ TEST_F(RecoveryWindowTest, ACopyOlderThanItsSongIsNotOfferedAndAnUnnamedSongsCop
     CrashWithACopyOfOne();
     SetTime(Copy(one_), 900'000'000);  // the song was saved after the copy
     {
-        ProgramRun run(root_);
-        ASSERT_TRUE(run.window->LoadSong(QString::fromStdString((root_ / "music").string()), "two.kar"));
+        RecoveryRun run(folder_);
+        ASSERT_TRUE(run.window->LoadSong(QString::fromStdString((folder_ / "music").string()), "two.kar"));
         run.Change();
         run.app.song.MidiFile.clear();  // as a song whose file could not be read
         run.After(0);
         run.After(AutosaveSchedule::kIntervalMs);
         EXPECT_TRUE(fs::exists(Copy("")));
     }
-    ProgramRun run(root_, {true});
+    RecoveryRun run(folder_, {true});
     EXPECT_EQ(run.prompts.questions.size(), 1u);
     ASSERT_FALSE(run.prompts.questions.empty());
     EXPECT_EQ(run.prompts.questions[0].rfind("Recover the unsaved changes to an unnamed song from ", 0), 0u);
@@ -384,7 +352,7 @@ TEST_F(RecoveryWindowTest, ADamagedCopyIsKeptAsideAndReported) {
     CrashWithACopyOfOne();
     std::ofstream(Copy(one_), std::ios::binary | std::ios::trunc) << "MThd broken";
     {
-        ProgramRun run(root_);
+        RecoveryRun run(folder_);
         EXPECT_TRUE(run.prompts.questions.empty()) << "nothing to offer";
         ASSERT_EQ(run.prompts.messages.size(), 1u);
         EXPECT_EQ(run.prompts.messages[0].rfind("A recovery copy could not be read and is kept as " + Copy(one_) + ".damaged. ", 0),
@@ -393,22 +361,22 @@ TEST_F(RecoveryWindowTest, ADamagedCopyIsKeptAsideAndReported) {
         EXPECT_EQ(Read(Copy(one_) + ".damaged"), "MThd broken");
         EXPECT_FALSE(fs::exists(Copy(one_)));
     }
-    ProgramRun again(root_);
+    RecoveryRun again(folder_);
     EXPECT_TRUE(again.prompts.messages.empty()) << "reported once";
     EXPECT_TRUE(fs::exists(Copy(one_) + ".damaged"));
 }
 
 TEST_F(RecoveryWindowTest, TwoProgramsOnOneHomeFolderKeepEachOthersWork) {
     CrashWithACopyOfOne();
-    auto a = std::make_unique<ProgramRun>(root_, std::deque<bool>{true});
+    auto a = std::make_unique<RecoveryRun>(folder_, std::deque<bool>{true});
     ASSERT_EQ(a->prompts.questions.size(), 1u);
     ASSERT_TRUE(a->app.song.Changed()) << "A recovered the copy";
 
     // B is not offered A's copy, so cannot delete it; its unnamed song gets a copy of its own.
-    ProgramRun b(root_, {false});
+    RecoveryRun b(folder_, {false});
     EXPECT_TRUE(b.prompts.questions.empty());
     EXPECT_TRUE(fs::exists(Copy(one_)));
-    for (ProgramRun* run : {a.get(), &b}) {
+    for (RecoveryRun* run : {a.get(), &b}) {
         run->window->mnuFilNew_Click();
         run->prompts.saveAnswers.clear();
         Load(*run, "two.kar");
@@ -424,17 +392,17 @@ TEST_F(RecoveryWindowTest, TwoProgramsOnOneHomeFolderKeepEachOthersWork) {
     EXPECT_EQ(CopiesInFolder(), 1u);
 
     a.reset();  // A crashes: its unnamed song comes back at the next start
-    ProgramRun next(root_, {true});
+    RecoveryRun next(folder_, {true});
     ASSERT_EQ(next.prompts.questions.size(), 1u);
     EXPECT_EQ(next.prompts.questions[0].rfind("Recover the unsaved changes to an unnamed song from ", 0), 0u);
 }
 
 TEST_F(RecoveryWindowTest, TwoWindowsClosingKeepBothRecentFilesAndWriteNoLinkedFile) {
-    const fs::path program = root_ / "program";
-    const fs::path notes = root_ / "music" / "notes.txt";
+    const fs::path program = folder_ / "program";
+    const fs::path notes = folder_ / "music" / "notes.txt";
     std::ofstream(notes) << "the user's notes";
     {
-        ProgramRun a(root_), b(root_);
+        RecoveryRun a(folder_), b(folder_);
         Load(a, "one.kar");
         Load(b, "two.kar");
         // Links planted at the program's own files.
@@ -454,8 +422,8 @@ TEST_F(RecoveryWindowTest, TwoWindowsClosingKeepBothRecentFilesAndWriteNoLinkedF
 
 // A window closing while another writes the recent files waits for it, and keeps its news.
 TEST_F(RecoveryWindowTest, AWindowClosingWaitsForAnotherWritingTheRecentFiles) {
-    const fs::path program = root_ / "program";
-    ProgramRun a(root_);
+    const fs::path program = folder_ / "program";
+    RecoveryRun a(folder_);
     Load(a, "one.kar");
     const int held = ::open((program / (std::string(kRecentFilesFile) + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
@@ -478,7 +446,7 @@ TEST_F(RecoveryWindowTest, ACopyIsOfferedUnreadAndReadWithProgressThatCanBeCance
     bytes.replace(22, 4, std::string("\x00\xFF\x01\x7F", 4));
     std::ofstream(Copy(one_), std::ios::binary | std::ios::trunc) << bytes;
     {
-        ProgramRun run(root_, {true});
+        RecoveryRun run(folder_, {true});
         EXPECT_EQ(run.prompts.questions.size(), 1u) << "offered before it is read";
         ASSERT_EQ(run.prompts.messages.size(), 1u);
         EXPECT_EQ(run.prompts.messages[0].rfind("A recovery copy could not be read and is kept as " + Copy(one_) + ".damaged. ", 0), 0u)
@@ -487,36 +455,31 @@ TEST_F(RecoveryWindowTest, ACopyIsOfferedUnreadAndReadWithProgressThatCanBeCance
     }
 
     // A sound copy read after Yes shows its progress, and Cancel keeps the song and the copy.
-    fs::remove_all(folder_);
+    fs::remove_all(recovery_);
     CrashWithACopyOfOne();
-    test::ScriptedPrompts prompts;
-    RecordingDeviceLayer devices;
-    test::FakeClock clock;
-    AppParts app{devices, prompts, clock};
-    app.settings.programFolder = (root_ / "program").string() + "/";
-    mdiMain window(app);
-    app.recoveryFolder = folder_;
-    window.progressDelayMs = 0;
-    window.show();
-    prompts.answers = {true};
+    test::ProgramRun run;
+    run.app.settings.programFolder = Path("program") + "/";
+    run.Open();
+    run.app.recoveryFolder = recovery_;
+    run.window->progressDelayMs = 0;
+    run.prompts.answers = {true};
     int shown = -1;
-    test::CancelProgressWhenShown(&window, shown);
-    window.StartUp({});
+    test::CancelProgressWhenShown(run.window.get(), shown);
+    run.window->StartUp({});
     EXPECT_GE(shown, 0);
-    EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_FALSE(app.song.Changed());
+    EXPECT_TRUE(run.prompts.messages.empty());
+    EXPECT_FALSE(run.app.song.Changed());
     EXPECT_TRUE(fs::exists(Copy(one_))) << "kept for the next start";
-    app.song.MarkSaved();
 }
 
 TEST_F(RecoveryWindowTest, AFolderOfAnotherUserIsRefusedWithAMessage) {
     CrashWithACopyOfOne();
     // Only the system's administrator can give a folder away; elsewhere there is nothing to try.
-    if (::chown(folder_.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give the folder to another user";
-    ProgramRun run(root_, {true});
+    if (::chown(recovery_.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give the folder to another user";
+    RecoveryRun run(folder_, {true});
     EXPECT_TRUE(run.prompts.questions.empty()) << "nothing in it is offered";
     EXPECT_EQ(run.prompts.messages,
-              std::vector<std::string>{"The folder " + folder_ +
+              std::vector<std::string>{"The folder " + recovery_ +
                                        " belongs to another user; unsaved changes are not copied for recovery."});
     Load(run, "two.kar");
     run.Change();

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -12,87 +11,63 @@
 #include <optional>
 
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/window_fixture.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
 #include "ui/main/configuration_files.h"
-#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-// One run of the program: its parts, the settings read from the program folder, the window.
-struct ProgramRun {
-    test::ScriptedPrompts prompts;
-    RecordingDeviceLayer devices;
-    test::FakeClock clock;
-    AppParts app{devices, prompts, clock};
-    std::unique_ptr<mdiMain> window;
-
-    ProgramRun(const fs::path& programFolder, const fs::path& music, const std::string& startSong = {}) {
+// One run of the program with one port, started as the program starts, with `startSong` named
+// on its command line.
+struct SessionRun : test::ProgramRun {
+    SessionRun(const fs::path& programFolder, const fs::path& music, const std::string& startSong = {}) {
         devices.names = {"Port A"};
-        app.settings.programFolder = programFolder.string() + "/";
-        const std::vector<std::string> told = LoadConfiguration(app, music.string() + "/");
-        window = std::make_unique<mdiMain>(app);
-        window->show();
-        window->startSong = startSong;
-        window->StartUp(told);
-    }
-    ~ProgramRun() {
-        app.song.MarkSaved();
-        window.reset();
+        Start(programFolder, music, [&startSong](mdiMain& w) { w.startSong = startSong; });
     }
 };
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public test::FolderTest {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("corvane-session-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "program");
-        fs::create_directories(root_ / "music");
+        FolderTest::SetUp();
+        fs::create_directories(folder_ / "program");
+        fs::create_directories(folder_ / "music");
         using namespace test;  // NOLINT
-        const Bytes song = Smf(0, 96, {Track({Meta(0, 0x05, "Twin"), Ev(0, {0x90, 60, 90}), Meta(96, 0x05, "kle "),
-                                              Ev(0, {0x80, 60, 0}), EndOfTrack()})});
-        std::ofstream(root_ / "music" / "song.kar", std::ios::binary)
-            .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+        Write("music/song.kar", Smf(0, 96, {Track({Meta(0, 0x05, "Twin"), Ev(0, {0x90, 60, 90}), Meta(96, 0x05, "kle "),
+                                                    Ev(0, {0x80, 60, 0}), EndOfTrack()})}));
     }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path root_;
 };
 
 TEST_F(SessionTest, WhatTheLastRunLeftComesBack) {
     {
-        ProgramRun first(root_ / "program", root_ / "music");
+        SessionRun first(folder_ / "program", folder_ / "music");
         EXPECT_TRUE(first.prompts.messages.empty()) << "a first start is no damage";
-        EXPECT_EQ(first.app.settings.MidiDir, (root_ / "music").string() + "/");
+        EXPECT_EQ(first.app.settings.MidiDir, (folder_ / "music").string() + "/");
         EXPECT_EQ(first.app.midiOut.nPortout, 1) << "the built-in synthesizer, so the first song is heard";
         EXPECT_EQ(first.app.song.lyricEventType, 5);
         EXPECT_EQ(first.window->windowTitle(), "Corvane[*]");
-        ASSERT_TRUE(first.window->LoadSong(QString::fromStdString((root_ / "music").string()), "song.kar"));
+        ASSERT_TRUE(first.window->LoadSong(QString::fromStdString((folder_ / "music").string()), "song.kar"));
         first.window->sequencer()->SelectDisplayMode(kModeChordsAndLyrics);
         first.prompts.fontAnswers.push_back(ChosenFont{"DejaVu Serif", 35.5, true, false, false, false, 0x0000FF});
         first.window->mnuSetMainFont_Click();  // Settings > "Lyrics font...", 35.5 points rounded to 36
         first.window->mnuOut_Click(2);  // Port A
         first.clock.onSleep = [&first](uint32_t now) {
-            if (now >= 300 && first.app.player.IsPlaying()) first.window->sequencer()->btnPlay->click();
+            if (now >= 300 && first.app.player.IsPlaying()) test::Named<QPushButton>(*first.window, "btnPlay")->click();
         };
-        first.window->sequencer()->btnPlay->click();
+        test::Named<QPushButton>(*first.window, "btnPlay")->click();
         first.window->close();
-        EXPECT_TRUE(fs::exists(root_ / "program" / "corvane.cfg")) << "written at exit";
+        EXPECT_TRUE(fs::exists(folder_ / "program" / "corvane.cfg")) << "written at exit";
     }
-    ProgramRun second(root_ / "program", root_ / "music");
+    SessionRun second(folder_ / "program", folder_ / "music");
     EXPECT_TRUE(second.prompts.messages.empty());
-    EXPECT_EQ(second.app.song.MidiFile, (root_ / "music" / "song.kar").string());
+    EXPECT_EQ(second.app.song.MidiFile, (folder_ / "music" / "song.kar").string());
     EXPECT_EQ(second.window->windowTitle(), "Corvane - song.kar[*]");
     EXPECT_EQ(second.app.page.displayMode, kModeChordsAndLyrics);
-    EXPECT_TRUE(second.window->sequencer()->OptChordsAndLyrics->isChecked());
+    EXPECT_TRUE(test::Named<QRadioButton>(*second.window, "OptChordsAndLyrics")->isChecked());
     EXPECT_EQ(second.app.page.lyricsFont, (FontSetting{"DejaVu Serif", 36, true, false, false, false, 0x0000FF}));
     EXPECT_EQ(second.app.midiOut.nPortout, 2);
     EXPECT_EQ(second.devices.opened.back(), 0) << "the saved port is opened again";
@@ -103,21 +78,21 @@ TEST_F(SessionTest, WhatTheLastRunLeftComesBack) {
 
 TEST_F(SessionTest, AGoneSongAndADamagedSettingsFile) {
     {
-        ProgramRun first(root_ / "program", root_ / "music");
-        ASSERT_TRUE(first.window->LoadSong(QString::fromStdString((root_ / "music").string()), "song.kar"));
+        SessionRun first(folder_ / "program", folder_ / "music");
+        ASSERT_TRUE(first.window->LoadSong(QString::fromStdString((folder_ / "music").string()), "song.kar"));
         first.window->close();
     }
-    fs::remove(root_ / "music" / "song.kar");
+    fs::remove(folder_ / "music" / "song.kar");
     {
-        ProgramRun second(root_ / "program", root_ / "music");
+        SessionRun second(folder_ / "program", folder_ / "music");
         EXPECT_TRUE(second.prompts.messages.empty()) << "a song that has gone is passed over quietly";
         EXPECT_EQ(second.app.page.labelsUsed, 0);
         EXPECT_EQ(second.window->windowTitle(), "Corvane - song.kar[*]") << "the caption still names it";
         second.window->close();
     }
-    const fs::path cfg = root_ / "program" / "corvane.cfg";
+    const fs::path cfg = folder_ / "program" / "corvane.cfg";
     fs::resize_file(cfg, 20);  // cut in the middle of the song folder
-    ProgramRun third(root_ / "program", root_ / "music");
+    SessionRun third(folder_ / "program", folder_ / "music");
     ASSERT_EQ(third.prompts.messages.size(), 1u);
     EXPECT_NE(third.prompts.messages[0].find(cfg.string() + " is damaged"), std::string::npos) << third.prompts.messages[0];
     EXPECT_EQ(third.app.song.MidiFile, "") << "nothing after the damage is trusted";
@@ -128,7 +103,7 @@ TEST_F(SessionTest, AGoneSongAndADamagedSettingsFile) {
 
     // Damaged again: the first one put aside stays.
     fs::resize_file(cfg, 10);
-    ProgramRun fourth(root_ / "program", root_ / "music");
+    SessionRun fourth(folder_ / "program", folder_ / "music");
     ASSERT_EQ(fourth.prompts.messages.size(), 1u);
     EXPECT_NE(fourth.prompts.messages[0].find("It is kept as " + cfg.string() + ".damaged-2."), std::string::npos)
         << fourth.prompts.messages[0];
@@ -138,9 +113,9 @@ TEST_F(SessionTest, AGoneSongAndADamagedSettingsFile) {
 
 // A list of recent files too large to be one is not read, and the user is told.
 TEST_F(SessionTest, AnOversizedRecentFilesListIsReported) {
-    const fs::path recent = root_ / "program" / "recent-files";
+    const fs::path recent = folder_ / "program" / "recent-files";
     std::ofstream(recent) << std::string(100 * 1024, 'x');
-    ProgramRun run(root_ / "program", root_ / "music");
+    SessionRun run(folder_ / "program", folder_ / "music");
     ASSERT_EQ(run.prompts.messages.size(), 1u);
     EXPECT_EQ(run.prompts.messages[0].rfind(recent.string(), 0), 0u) << run.prompts.messages[0];
     EXPECT_NE(run.prompts.messages[0].find("The list of recent files starts empty."), std::string::npos);
@@ -148,17 +123,17 @@ TEST_F(SessionTest, AnOversizedRecentFilesListIsReported) {
 }
 
 TEST_F(SessionTest, RecentFilesAndTheWindowsPlaceComeBack) {
-    const std::string music = (root_ / "music").string();
-    fs::copy_file(root_ / "music" / "song.kar", root_ / "music" / "other & more.kar");
+    const std::string music = (folder_ / "music").string();
+    fs::copy_file(folder_ / "music" / "song.kar", folder_ / "music" / "other & more.kar");
     const QRect placed(40, 50, 1000, 700);
     {
-        ProgramRun first(root_ / "program", root_ / "music");
+        SessionRun first(folder_ / "program", folder_ / "music");
         ASSERT_TRUE(first.window->LoadSong(QString::fromStdString(music), "song.kar"));
         ASSERT_TRUE(first.window->LoadSong(QString::fromStdString(music), "other & more.kar"));
         first.window->setGeometry(placed);
         first.window->close();
     }
-    ProgramRun second(root_ / "program", root_ / "music");
+    SessionRun second(folder_ / "program", folder_ / "music");
     EXPECT_EQ(second.window->geometry().size(), placed.size());
     emit second.window->mnuFilRecent->aboutToShow();
     QStringList captions;
@@ -170,7 +145,7 @@ TEST_F(SessionTest, RecentFilesAndTheWindowsPlaceComeBack) {
     second.window->mnuFilRecent->actions()[1]->trigger();
     EXPECT_EQ(second.app.song.MidiFile, music + "/song.kar");
     EXPECT_EQ(second.app.settings.recentFiles.front(), music + "/song.kar");
-    fs::remove(root_ / "music" / "other & more.kar");
+    fs::remove(folder_ / "music" / "other & more.kar");
     emit second.window->mnuFilRecent->aboutToShow();
     second.window->mnuFilRecent->actions()[1]->trigger();
     EXPECT_EQ(second.prompts.messages.back(), music + "/other & more.kar not found.");
@@ -179,22 +154,22 @@ TEST_F(SessionTest, RecentFilesAndTheWindowsPlaceComeBack) {
 }
 
 TEST_F(SessionTest, SongsNamedAtTheStartOrDroppedOnTheWindowOpen) {
-    const std::string song = (root_ / "music" / "song.kar").string();
+    const std::string song = (folder_ / "music" / "song.kar").string();
     {
-        ProgramRun named(root_ / "program", root_ / "music", song);
+        SessionRun named(folder_ / "program", folder_ / "music", song);
         EXPECT_EQ(named.app.song.MidiFile, song);
         EXPECT_EQ(named.window->windowTitle(), "Corvane - song.kar[*]");
         named.window->close();
     }
     {
-        ProgramRun missing(root_ / "program", root_ / "music", (root_ / "gone.kar").string());
-        EXPECT_EQ(missing.prompts.messages, std::vector<std::string>{(root_ / "gone.kar").string() + " not found."});
+        SessionRun missing(folder_ / "program", folder_ / "music", (folder_ / "gone.kar").string());
+        EXPECT_EQ(missing.prompts.messages, std::vector<std::string>{(folder_ / "gone.kar").string() + " not found."});
         EXPECT_EQ(missing.app.song.MidiFile, song) << "the song open last stays";
     }
-    ProgramRun run(root_ / "program", root_ / "music");
+    SessionRun run(folder_ / "program", folder_ / "music");
     run.window->mnuFilNew_Click();
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((root_ / "music").string())),  // a folder is passed over
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((folder_ / "music").string())),  // a folder is passed over
                   QUrl::fromLocalFile(QString::fromStdString(song))});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(run.window.get(), &enter);
@@ -206,14 +181,14 @@ TEST_F(SessionTest, SongsNamedAtTheStartOrDroppedOnTheWindowOpen) {
 
     // Dropped on the lyrics editor, the song opens too and its name does not go into the text.
     run.window->mnuFilNew_Click();
-    QWidget* editor = run.window->sequencer()->txtLyrics->viewport();
+    QWidget* editor = test::Named<QPlainTextEdit>(*run.window, "txtLyrics")->viewport();
     QDragEnterEvent enterEditor(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(editor, &enterEditor);
     QDropEvent dropOnEditor(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(editor, &dropOnEditor);
     QApplication::processEvents();
     EXPECT_EQ(run.app.song.MidiFile, song);
-    EXPECT_TRUE(run.window->sequencer()->txtLyrics->toPlainText().isEmpty());
+    EXPECT_TRUE(test::Named<QPlainTextEdit>(*run.window, "txtLyrics")->toPlainText().isEmpty());
 
     // Not while a song plays: the menus that open songs are off then too.
     std::optional<bool> acceptedWhilePlaying;

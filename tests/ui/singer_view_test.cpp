@@ -9,21 +9,16 @@
 #include <map>
 
 #include "core/lyrics/chords.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
+#include "tests/support/window_fixture.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {
 
-class SingerViewTest : public ::testing::Test {
+class SingerViewTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+        WindowTest::SetUp();
         window_->BuildMidiOutMenu();
         app_.song.NewSong();
         // 500 ticks a beat at 120: a tick is a millisecond of the song. Two lines, 4.5 s apart,
@@ -43,16 +38,10 @@ protected:
             at = song.InsertEvent(SONG_LIST, at, e.time, e.status, 60, e.status == 0x90 ? 90 : 0, {}, 0);
             if (!e.text.empty()) at = song.InsertEvent(SONG_LIST, at, e.time, kLyricEvent, 0, 0, e.text, 0);
         }
-        window_->sequencer()->SelectDisplayMode(kModeWords);
+        seq()->SelectDisplayMode(kModeWords);
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
-    void TearDown() override {
-        clock_.onSleep = nullptr;
-        app_.song.MarkSaved();
-        window_.reset();
-    }
-
     SingerView* view() const { return window_->singerView(); }
     void PressInMainWindow(Qt::Key key) {
         QWidget* focus = window_->focusWidget() != nullptr ? window_->focusWidget() : window_.get();
@@ -74,12 +63,6 @@ protected:
         }
         return sung;
     }
-
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
 };
 
 TEST_F(SingerViewTest, F11AndTheViewMenuOpenItEscapeAndF11CloseIt) {
@@ -132,7 +115,7 @@ TEST_F(SingerViewTest, FollowsThePlayersPositionWhilePlaying) {
             animating = animating || view()->Animating();
         }
     };
-    window_->sequencer()->btnPlay->click();
+    btnPlay()->click();
 
     EXPECT_TRUE(openedWhilePlaying);
     EXPECT_TRUE(animating) << "frames run while the song plays";
@@ -167,10 +150,10 @@ TEST_F(SingerViewTest, ShowsTheChordsInChordsAndLyricsMode) {
     window_->mnuViewSinger_Click();
     Song& song = app_.song;
     song.InsertEvent(SONG_LIST, SONG_LIST, 1900, kSequencerEvent, 0, 0, ChordDataFromSymbol("D"), 0);
-    window_->sequencer()->SelectDisplayMode(kModeChordsAndLyrics);
+    seq()->SelectDisplayMode(kModeChordsAndLyrics);
     ASSERT_FALSE(view()->Lines().Lines().empty());
     EXPECT_EQ(view()->Lines().Lines()[0].syllables[0].chord, "D");
-    window_->sequencer()->SelectDisplayMode(kModeWords);
+    seq()->SelectDisplayMode(kModeWords);
     EXPECT_EQ(view()->Lines().Lines()[0].syllables[0].chord, "") << "the view follows the mode";
 }
 

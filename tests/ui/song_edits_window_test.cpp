@@ -1,26 +1,17 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <filesystem>
-#include <fstream>
 
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/window_fixture.h"
 #include "ui/editing/frm_transpose.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Two tracks: a bank select, a system-exclusive message and a note on channel 1; a drum on channel 10.
 test::Bytes TwoTracks() {
@@ -31,23 +22,12 @@ test::Bytes TwoTracks() {
                 Track({Ev(0, {0x99, 36, 90}), Ev(96, {0x89, 36, 0}), EndOfTrack()})});
 }
 
-class SongEditsWindowTest : public ::testing::Test {
+class SongEditsWindowTest : public test::WindowTest {
 protected:
+    void BeforeWindow() override { Write("two.mid", TwoTracks()); }
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("corvane-edits-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        const test::Bytes song = TwoTracks();
-        std::ofstream(folder_ / "two.mid", std::ios::binary)
-            .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
-        ASSERT_TRUE(window_->LoadSong(QString::fromStdString(folder_.string()), "two.mid"));
-    }
-    void TearDown() override {
-        app_.song.MarkSaved();
-        window_.reset();
-        fs::remove_all(folder_);
+        WindowTest::SetUp();
+        ASSERT_TRUE(Load("two.mid"));
     }
 
     // The note numbers of the song's note-ons and note-offs, by channel (1 and 10).
@@ -59,18 +39,10 @@ protected:
         }
         return out;
     }
-    void Trigger(const char* name) { window_->findChild<QAction*>(name)->trigger(); }
     static void Type(QWidget* widget, Qt::Key key, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(widget, &press);
     }
-
-    fs::path folder_;
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
 };
 
 TEST_F(SongEditsWindowTest, TransposeFromTheMenuMovesAllButTheDrums) {
@@ -84,7 +56,7 @@ TEST_F(SongEditsWindowTest, TransposeFromTheMenuMovesAllButTheDrums) {
         dialog->Combo1->setCurrentIndex(20);
         dialog->Command2->click();
     });
-    Trigger("mnuEditTranspose");
+    Entry("mnuEditTranspose")->trigger();
     ASSERT_TRUE(shown);
     EXPECT_EQ(Notes(), before);
     EXPECT_FALSE(app_.song.Changed());
@@ -122,7 +94,7 @@ TEST_F(SongEditsWindowTest, TransposeFromTheMenuMovesAllButTheDrums) {
         EXPECT_EQ(dialog->Combo1->currentIndex(), 15);
         dialog->Command1->click();
     });
-    Trigger("mnuEditTranspose");
+    Entry("mnuEditTranspose")->trigger();
     EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{1, 63}, {10, 36}, {1, 63}, {10, 36}}));
     EXPECT_TRUE(app_.song.Changed());
     EXPECT_EQ(app_.song.undoCaption, "Undo transpose");
@@ -154,14 +126,14 @@ TEST_F(SongEditsWindowTest, TransposeTakesTypedShiftsAndAnEmptyChoiceRecordsNoSt
             dialog->Command1->click();
             shown = dialog->Combo1->currentText();
         });
-        Trigger("mnuEditTranspose");
+        Entry("mnuEditTranspose")->trigger();
         EXPECT_EQ(shown, k.shown);
         EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{1, k.note}, {10, 36}, {1, k.note}, {10, 36}}));
         const bool moved = k.note != 60;
         EXPECT_EQ(app_.song.Changed(), moved);
         EXPECT_EQ(app_.song.undoCaption, moved ? "Undo transpose" : "") << "no step for a shift that moves nothing";
         if (moved) {
-            Trigger("mnuEditUndo");
+            Entry("mnuEditUndo")->trigger();
             EXPECT_FALSE(app_.song.Changed()) << "undone back to the song as loaded";
             ASSERT_EQ(app_.song.undoCaption, "");
         }
@@ -169,7 +141,7 @@ TEST_F(SongEditsWindowTest, TransposeTakesTypedShiftsAndAnEmptyChoiceRecordsNoSt
 }
 
 TEST_F(SongEditsWindowTest, ConvertToGmAndToOneTrackFromTheMenu) {
-    Trigger("mnuEditGM");
+    Entry("mnuEditGM")->trigger();
     const Song& song = app_.song;
     const int32_t first = song[SONG_LIST].next;
     EXPECT_EQ(song[first].status, kSysExEvent);
@@ -186,7 +158,7 @@ TEST_F(SongEditsWindowTest, ConvertToGmAndToOneTrackFromTheMenu) {
 
     app_.song.MarkSaved();
     ASSERT_EQ(song.trackCount, 2);
-    Trigger("mnuEditType0");
+    Entry("mnuEditType0")->trigger();
     EXPECT_EQ(song.fileFormat, 0);
     EXPECT_EQ(song.trackCount, 1);
     EXPECT_TRUE(song.Changed());

@@ -1,88 +1,49 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "core/lyrics/chords.h"
 #include "core/songstore/midi_file_writer.h"
 #include "core/songstore/song.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/modal.h"
-#include "tests/support/recording_midi_device.h"
-#include "tests/support/scripted_prompts.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/window_fixture.h"
 #include "ui/files/frm_dialog.h"
 #include "ui/karaoke/frm_sequencer.h"
-#include "ui/main/app_parts.h"
-#include "ui/main/mdi_main.h"
 
 namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TextWindowTest : public ::testing::Test {
+class TextWindowTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("corvane-text-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        window_ = std::make_unique<mdiMain>(app_);
-        window_->show();
+        WindowTest::SetUp();
         // "Hel" with chord C, "lo ", a line break, "world " with chord G.
         Song& song = app_.song;
         song.NewSong();
-        song.MidiFile = (folder_ / "song.kar").string();
+        song.MidiFile = Path("song.kar");
         int32_t last = SONG_LIST;
         for (const auto& [time, status, text] : std::vector<std::tuple<int32_t, int, std::string>>{
                  {0, kSequencerEvent, ChordDataFromSymbol("C")}, {0, kLyricEvent, "Hel"}, {96, kLyricEvent, "lo "},
                  {192, kLyricEvent, "\r"}, {288, kSequencerEvent, ChordDataFromSymbol("G")}, {288, kLyricEvent, "world "}}) {
             last = song.InsertEvent(SONG_LIST, last, time, status, 0, 0, text, 0);
         }
-        window_->sequencer()->SelectDisplayMode(kModeWords);
+        seq()->SelectDisplayMode(kModeWords);
         window_->editorTextChanged = false;
     }
-    void TearDown() override {
-        app_.song.MarkSaved();
-        window_.reset();
-        fs::remove_all(folder_);
-    }
-
-    frmSequencer* seq() const { return window_->sequencer(); }
-    std::string Path(const char* name) const { return (folder_ / name).string(); }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-    // Types `name` into the next file chooser and presses OK.
-    static void ChooseInFileDialog(const std::string& name) {
-        test::WhenModal<frmDialog>([name](frmDialog* d) {
-            d->txtFileName->setText(QString::fromStdString(name));
-            d->btnOK->click();
-        });
-    }
-    QAction* Entry(const char* name) const { return window_->findChild<QAction*>(name); }
-
-    fs::path folder_;
-    test::ScriptedPrompts prompts_;
-    RecordingDeviceLayer devices_;
-    test::FakeClock clock_;
-    AppParts app_{devices_, prompts_, clock_};
-    std::unique_ptr<mdiMain> window_;
 };
 
 TEST_F(TextWindowTest, EditorChangesAreNoted) {
     window_->mnuFilNew_Click();
     EXPECT_FALSE(window_->editorTextChanged) << "a new song empties an empty editor: no change";
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-    QApplication::sendEvent(seq()->txtLyrics, &typed);
-    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "x");
+    QApplication::sendEvent(txtLyrics(), &typed);
+    EXPECT_EQ(txtLyrics()->toPlainText(), "x");
     EXPECT_TRUE(window_->editorTextChanged) << "typing";
     window_->editorTextChanged = false;
     Entry("mnuEditClearEditor")->trigger();
@@ -104,40 +65,40 @@ TEST_F(TextWindowTest, EditMenuCaptionsAndExtractByMode) {
     };
     for (const auto& k : cases) {
         seq()->SelectDisplayMode(k.mode);
-        seq()->TextEdit(seq()->lblTimeFrom);
+        seq()->TextEdit(lblTimeFrom());
         emit window_->mnuEdit->aboutToShow();
-        EXPECT_FALSE(seq()->Text->isVisible()) << "opening the menu closes the in-place editor";
-        EXPECT_EQ(window_->mnuEditRemove->text(), k.remove);
-        EXPECT_EQ(window_->mnuEditExtract->text(), k.extract);
+        EXPECT_FALSE(Text()->isVisible()) << "opening the menu closes the in-place editor";
+        EXPECT_EQ(Entry("mnuEditRemove")->text(), k.remove);
+        EXPECT_EQ(Entry("mnuEditExtract")->text(), k.extract);
         EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo");
         EXPECT_FALSE(Entry("mnuEditUndo")->isEnabled());
 
-        seq()->txtLyrics->clear();
+        txtLyrics()->clear();
         window_->editorTextChanged = false;
-        window_->mnuEditExtract->trigger();
-        EXPECT_EQ(seq()->txtLyrics->toPlainText(), k.text) << k.mode;
+        Entry("mnuEditExtract")->trigger();
+        EXPECT_EQ(txtLyrics()->toPlainText(), k.text) << k.mode;
         EXPECT_FALSE(window_->EditorTextNeedsSaving()) << "extracted text can be extracted again";
     }
     // Extraction adds to what the editor holds, joining a word that it ends with.
     seq()->SelectDisplayMode(kModeWords);
-    seq()->txtLyrics->setPlainText("Oh");
+    txtLyrics()->setPlainText("Oh");
     window_->mnuEditExtract_Click();
-    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "Oh-Hel-lo \nworld ");
+    EXPECT_EQ(txtLyrics()->toPlainText(), "Oh-Hel-lo \nworld ");
     EXPECT_FALSE(app_.song.Changed()) << "extracting changes no song";
 }
 
 TEST_F(TextWindowTest, SaveAndOpenTextFilesAskingBeforeTheEditorTextIsReplaced) {
     // Save textfile: ".txt" is added, the text written with CR LF line ends, the change noted as saved.
-    seq()->txtLyrics->setPlainText("a\nb");
+    txtLyrics()->setPlainText("a\nb");
     ASSERT_TRUE(window_->editorTextChanged) << "set by changing the text";
     ChooseInFileDialog(Path("lyrics"));
-    window_->mnuFilSaveText->trigger();
+    Entry("mnuFilSaveText")->trigger();
     EXPECT_EQ(Read(Path("lyrics.txt")), "a\r\nb");
     EXPECT_EQ(window_->textFilePath, Path("lyrics.txt"));
     EXPECT_FALSE(window_->editorTextChanged);
 
     // An existing file is replaced only on OK.
-    seq()->txtLyrics->setPlainText("new");
+    txtLyrics()->setPlainText("new");
     prompts_.answers = {false};
     ChooseInFileDialog(Path("lyrics.txt"));
     window_->mnuFilSaveText_Click();
@@ -146,7 +107,7 @@ TEST_F(TextWindowTest, SaveAndOpenTextFilesAskingBeforeTheEditorTextIsReplaced) 
     EXPECT_TRUE(window_->editorTextChanged);
 
     // A character a text file cannot hold: said, and nothing written.
-    seq()->txtLyrics->setPlainText(QString::fromUtf8("\xC5\x91"));
+    txtLyrics()->setPlainText(QString::fromUtf8("\xC5\x91"));
     ChooseInFileDialog(Path("other.txt"));
     window_->mnuFilSaveText_Click();
     EXPECT_EQ(prompts_.messages.back(),
@@ -157,14 +118,14 @@ TEST_F(TextWindowTest, SaveAndOpenTextFilesAskingBeforeTheEditorTextIsReplaced) 
     prompts_.questions.clear();
     prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
     ChooseInFileDialog(Path("lyrics.txt"));
-    window_->mnuFilOpenText->trigger();
+    Entry("mnuFilOpenText")->trigger();
     EXPECT_EQ(prompts_.questions, std::vector<std::string>{"The lyrics in the editor have been changed, save them?"});
-    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "a\nb\n");
+    EXPECT_EQ(txtLyrics()->toPlainText(), "a\nb\n");
     EXPECT_EQ(seq()->EditorText(), u"a\r\nb\r\n");
     EXPECT_FALSE(window_->EditorTextNeedsSaving());
 
     // Save runs Save textfile before the file is opened.
-    seq()->txtLyrics->setPlainText("kept");
+    txtLyrics()->setPlainText("kept");
     prompts_.saveAnswers = {Prompts::SaveAnswer::Save};
     const std::string saved = Path("saved"), opened = Path("lyrics.txt");
     test::WhenModal<frmDialog>([saved, opened](frmDialog* d) {
@@ -175,7 +136,7 @@ TEST_F(TextWindowTest, SaveAndOpenTextFilesAskingBeforeTheEditorTextIsReplaced) 
     });
     window_->mnuFilOpenText_Click();
     EXPECT_EQ(Read(Path("saved.txt")), "kept");
-    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "a\nb\n");
+    EXPECT_EQ(txtLyrics()->toPlainText(), "a\nb\n");
 
     // A name that names no file: said, and the editor stays.
     prompts_.messages.clear();
@@ -183,15 +144,11 @@ TEST_F(TextWindowTest, SaveAndOpenTextFilesAskingBeforeTheEditorTextIsReplaced) 
     ChooseInFileDialog(Path("missing.txt"));
     window_->mnuFilOpenText_Click();
     EXPECT_EQ(prompts_.messages, std::vector<std::string>{Path("missing.txt") + " not found."});
-    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "a\nb\n");
+    EXPECT_EQ(txtLyrics()->toPlainText(), "a\nb\n");
 }
 
 TEST_F(TextWindowTest, ChangedLyricsAreOfferedForSavingBeforeNewOpenOrExitLeavesThem) {
-    {
-        const test::Bytes other = test::Smf(0, 96, {test::Track({test::Meta(0, 0x05, "Row "), test::EndOfTrack()})});
-        std::ofstream(Path("other.kar"), std::ios::binary).write(reinterpret_cast<const char*>(other.data()),
-                                                                 static_cast<std::streamsize>(other.size()));
-    }
+    Write("other.kar", test::Smf(0, 96, {test::Track({test::Meta(0, 0x05, "Row "), test::EndOfTrack()})}));
     const QString typed = "my own words";
     struct Case {
         const char* action;
@@ -205,10 +162,10 @@ TEST_F(TextWindowTest, ChangedLyricsAreOfferedForSavingBeforeNewOpenOrExitLeaves
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.action) + " " + std::to_string(static_cast<int>(k.answer)));
         fs::remove(Path("words.txt"));
-        seq()->txtLyrics->clear();
+        txtLyrics()->clear();
         QKeyEvent typing(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
-        QApplication::sendEvent(seq()->txtLyrics, &typing);
-        ASSERT_EQ(seq()->txtLyrics->toPlainText(), typed);
+        QApplication::sendEvent(txtLyrics(), &typing);
+        ASSERT_EQ(txtLyrics()->toPlainText(), typed);
         EXPECT_TRUE(window_->isWindowModified()) << "typed lyrics mark the caption";
         prompts_.questions.clear();
         prompts_.saveAnswers = {k.answer};
@@ -218,13 +175,13 @@ TEST_F(TextWindowTest, ChangedLyricsAreOfferedForSavingBeforeNewOpenOrExitLeaves
             window_->mnuFilNew_Click();
             wentOn = app_.song.MidiFile.empty();
         } else if (std::string(k.action) == "Open") {
-            wentOn = window_->LoadSong(QString::fromStdString(folder_.string()), "other.kar");
+            wentOn = Load("other.kar");
         } else {
             wentOn = window_->close();
         }
         EXPECT_EQ(prompts_.questions, std::vector<std::string>{"The lyrics in the editor have been changed, save them?"});
         EXPECT_EQ(wentOn, k.goesOn);
-        EXPECT_EQ(seq()->txtLyrics->toPlainText(), k.goesOn ? QString() : typed);
+        EXPECT_EQ(txtLyrics()->toPlainText(), k.goesOn ? QString() : typed);
         EXPECT_EQ(fs::exists(Path("words.txt")), k.answer == Prompts::SaveAnswer::Save);
         if (k.answer == Prompts::SaveAnswer::Save) {
             EXPECT_EQ(Read(Path("words.txt")), typed.toStdString());
@@ -239,7 +196,7 @@ TEST_F(TextWindowTest, ChangedLyricsAreOfferedForSavingBeforeNewOpenOrExitLeaves
     ChooseInFileDialog(Path("lyrics-in.txt"));
     std::ofstream(Path("lyrics-in.txt"), std::ios::binary) << "caf\xC3\xA9";
     window_->mnuFilOpenText_Click();
-    ASSERT_EQ(seq()->txtLyrics->toPlainText(), QString::fromUtf8("caf\xC3\xA9\n"));
+    ASSERT_EQ(txtLyrics()->toPlainText(), QString::fromUtf8("caf\xC3\xA9\n"));
     window_->mnuFilNew_Click();
     EXPECT_TRUE(prompts_.questions.empty()) << prompts_.questions.front();
     EXPECT_FALSE(window_->isWindowModified());
@@ -264,7 +221,7 @@ TEST_F(TextWindowTest, TextFilesAreOpenedInTheirOwnEncoding) {
         std::ofstream(Path("in.txt"), std::ios::binary) << k.bytes;
         ChooseInFileDialog(Path("in.txt"));
         window_->mnuFilOpenText_Click();
-        EXPECT_EQ(seq()->txtLyrics->toPlainText(), k.shown);
+        EXPECT_EQ(txtLyrics()->toPlainText(), k.shown);
         EXPECT_EQ(app_.song.textEncoding, k.songEncoding);
     }
     EXPECT_TRUE(prompts_.questions.empty()) << "text opened from a file is no change";
@@ -272,7 +229,7 @@ TEST_F(TextWindowTest, TextFilesAreOpenedInTheirOwnEncoding) {
 
 TEST_F(TextWindowTest, RemoveTakesAnUndoSnapshotAndMarksTheSongChanged) {
     seq()->SelectDisplayMode(kModeChords);
-    window_->mnuEditRemove->trigger();
+    Entry("mnuEditRemove")->trigger();
     int lyrics = 0, chords = 0;
     for (int32_t i = app_.song[SONG_LIST].next; i != 0; i = app_.song[i].next) {
         lyrics += app_.song[i].status == kLyricEvent;
@@ -291,12 +248,12 @@ TEST_F(TextWindowTest, RemoveTakesAnUndoSnapshotAndMarksTheSongChanged) {
 
 TEST_F(TextWindowTest, TextTypeAndLinefeedCheckMarks) {
     auto checked = [this] {
-        return std::vector<bool>{window_->mnuTextType5->isChecked(), window_->mnuTexttype1->isChecked(),
-                                 window_->mnuLinefeed13->isChecked(), window_->mnuLinefeedSlash->isChecked()};
+        return std::vector<bool>{Entry("mnuTextType5")->isChecked(), Entry("mnuTexttype1")->isChecked(),
+                                 Entry("mnuLinefeed13")->isChecked(), Entry("mnuLinefeedSlash")->isChecked()};
     };
     EXPECT_EQ(checked(), (std::vector<bool>{true, false, true, false}));
-    window_->mnuTexttype1->trigger();
-    window_->mnuLinefeedSlash->trigger();
+    Entry("mnuTexttype1")->trigger();
+    Entry("mnuLinefeedSlash")->trigger();
     EXPECT_EQ(checked(), (std::vector<bool>{false, true, false, true}));
     EXPECT_EQ(app_.song.lyricEventType, kTextEvent);
     EXPECT_EQ(app_.settings.linefeedType, 2);
@@ -304,10 +261,10 @@ TEST_F(TextWindowTest, TextTypeAndLinefeedCheckMarks) {
     for (int32_t i = app_.song[SONG_LIST].next; i != 0; i = app_.song[i].next) text += app_.song[i].status == kTextEvent;
     EXPECT_EQ(text, 4) << "every lyric event recoded";
 
-    window_->mnuTexttype1->trigger();
+    Entry("mnuTexttype1")->trigger();
     EXPECT_EQ(checked(), (std::vector<bool>{false, true, false, true})) << "choosing it again keeps the mark";
-    window_->mnuTextType5->trigger();
-    window_->mnuLinefeed13->trigger();
+    Entry("mnuTextType5")->trigger();
+    Entry("mnuLinefeed13")->trigger();
     EXPECT_EQ(checked(), (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(app_.song.lyricEventType, kLyricEvent);
 }
@@ -328,9 +285,9 @@ TEST_F(TextWindowTest, TextEncodingMenuShowsAndChangesHowTheLyricsRead) {
         return names.join(",");
     };
     auto extracted = [this] {
-        seq()->txtLyrics->clear();
+        txtLyrics()->clear();
         window_->mnuEditExtract_Click();
-        return seq()->txtLyrics->toPlainText();
+        return txtLyrics()->toPlainText();
     };
     EXPECT_EQ(checked(), "Auto,UTF-8");
     EXPECT_EQ(extracted(), QString::fromUtf8("H\xC3\xB6l-le"));
@@ -370,12 +327,12 @@ TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
     EXPECT_FALSE(song.Changed());
 
     // Typed lyrics are offered for saving before the LRC's text takes their place.
-    seq()->txtLyrics->setPlainText("typed");
+    txtLyrics()->setPlainText("typed");
     prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
     ChooseInFileDialog(Path("song.lrc"));
     Entry("mnuFilImportLrc")->trigger();
     EXPECT_EQ(prompts_.questions, std::vector<std::string>{"The lyrics in the editor have been changed, save them?"});
-    EXPECT_EQ(seq()->txtLyrics->toPlainText(), QString::fromUtf8("Sa-ku-ra\n\xE6\xA1\x9C\n"));
+    EXPECT_EQ(txtLyrics()->toPlainText(), QString::fromUtf8("Sa-ku-ra\n\xE6\xA1\x9C\n"));
     std::string lyrics;
     for (int32_t i = song[SONG_LIST].next; i != 0; i = song[i].next) {
         if (song[i].status == kLyricEvent) lyrics += std::to_string(song[i].time) + ":" + song[i].text.str() + "|";
@@ -384,7 +341,7 @@ TEST_F(TextWindowTest, ImportLrcTapsItsTextOntoTheSongAtItsTimes) {
     EXPECT_EQ(lyrics, "96:Sa|192:ku|288:ra |384:\r|384:\xE6\xA1\x9C |");
     EXPECT_EQ(song.textEncoding, "UTF-8");
     EXPECT_TRUE(song.Changed());
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo LRC import");
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo LRC import");
     EXPECT_GT(app_.page.labelsUsed, 0) << "the page shows the new lyrics";
 
     // An LRC that goes on after the song's end says what was left out.
@@ -413,7 +370,7 @@ TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
         std::ofstream lrc(Path("many.lrc"), std::ios::binary);
         for (int line = 0; line < 2000; ++line) lrc << "[00:" << line / 100 << line / 10 % 10 << "." << line % 10 << "0]la\n";
     }
-    seq()->txtLyrics->setPlainText("typed");
+    txtLyrics()->setPlainText("typed");
     window_->editorTextChanged = false;
     window_->progressDelayMs = 0;
     int shown = -1;
@@ -422,11 +379,11 @@ TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
     Entry("mnuFilImportLrc")->trigger();
     EXPECT_GE(shown, 0) << "the progress was shown";
     EXPECT_EQ(BuildSongFile(song), before);
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo");
-    EXPECT_EQ(window_->mnuEditRedo->text(), "Redo") << "nothing half-done to bring back";
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo");
+    EXPECT_EQ(Entry("mnuEditRedo")->text(), "Redo") << "nothing half-done to bring back";
     EXPECT_FALSE(song.Changed()) << "nothing to save either";
     EXPECT_FALSE(window_->isWindowModified());
-    EXPECT_EQ(seq()->txtLyrics->toPlainText(), "typed");
+    EXPECT_EQ(txtLyrics()->toPlainText(), "typed");
     EXPECT_TRUE(prompts_.messages.empty());
 
     // With no room to keep the import's undo step, what was put in before Cancel stays, and the
@@ -440,7 +397,7 @@ TEST_F(TextWindowTest, ACancelledLrcImportLeavesEverythingAsItWas) {
     EXPECT_NE(BuildSongFile(song), before);
     EXPECT_EQ(prompts_.messages, std::vector<std::string>{"The import was stopped. The lyrics put in before it stopped "
                                                           "stay in the song: the change was too large to undo."});
-    EXPECT_EQ(window_->mnuEditUndo->text(), "Undo unavailable: the change was too large to keep");
+    EXPECT_EQ(Entry("mnuEditUndo")->text(), "Undo unavailable: the change was too large to keep");
     EXPECT_TRUE(song.Changed());
 }
 
