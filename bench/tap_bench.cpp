@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
     app.song.MidiFile = "generated.kar";
     frmSequencer* seq = window.sequencer();
     seq->SelectDisplayMode(kModeWords);
-    seq->txtLyrics->setPlainText(text);
-    QTextCursor caret = seq->txtLyrics->textCursor();
+    seq->Editor()->setPlainText(text);
+    QTextCursor caret = seq->Editor()->textCursor();
     caret.setPosition(0);
-    seq->txtLyrics->setTextCursor(caret);
+    seq->Editor()->setTextCursor(caret);
     QApplication::processEvents();
 
     // A press for every syllable, through the whole song; each timed from the key to the
@@ -81,13 +81,13 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
         QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &window, &press);
-        seq->Lyrics->repaint();
+        seq->PageWidget()->repaint();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         slowest.push_back({ms.back(), ms.size()});
-        if (now > songMs - 500) seq->btnPlay->click();
+        if (now > songMs - 500) seq->PlayButton()->click();
     };
     const auto start = std::chrono::steady_clock::now();
-    seq->btnPlay->click();
+    seq->PlayButton()->click();
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (ms.empty()) {
         std::printf("tap: no press was made\n");

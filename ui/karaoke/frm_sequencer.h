@@ -92,25 +92,6 @@ public:
     std::function<void()> playlistAdd;
     std::function<void()> playlistRemove;
 
-    QFrame* EditorWindow;
-    QFrame* PlaylistWindow;
-    QWidget* Picture1;
-    LyricsPageWidget* Lyrics;
-    QPushButton* btnPlay;
-    QLabel* lblTimeFrom;
-    QLabel* lblBar;
-    QLineEdit* Text;
-    QCheckBox* chkHalfSpeed;
-    QSpinBox* spnKey;    // semitones, -6 .. +6
-    QSpinBox* spnTempo;  // per cent, 50 .. 150
-    QRadioButton* OptWords;
-    QRadioButton* OptLines;
-    QRadioButton* OptChords;
-    QRadioButton* OptChordsAndLyrics;
-    QPushButton* btnUp;
-    QPushButton* btnDown;
-    QPlainTextEdit* txtLyrics;
-
     // Sets the lyrics editor's font and text colour, each property on its own: a value the
     // system refuses (an empty name, a size out of range, a colour above 24 bits) is skipped.
     void ApplyEditorFont(const FontSetting& font);
@@ -138,6 +119,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's controls; other windows reach the few they need through the methods above.
+    QFrame* EditorWindow;
+    QFrame* PlaylistWindow;
+    QWidget* Picture1;
+    LyricsPageWidget* Lyrics;
+    QPushButton* btnPlay;
+    QLabel* lblTimeFrom;
+    QLabel* lblBar;
+    QLineEdit* Text;
+    QCheckBox* chkHalfSpeed;
+    QSpinBox* spnKey;    // semitones, -6 .. +6
+    QSpinBox* spnTempo;  // per cent, 50 .. 150
+    QRadioButton* OptWords;
+    QRadioButton* OptLines;
+    QRadioButton* OptChords;
+    QRadioButton* OptChordsAndLyrics;
+    QPushButton* btnUp;
+    QPushButton* btnDown;
+    QPlainTextEdit* txtLyrics;
     void ApplyGeometry();
     void Place(QWidget* w, const TwipsRect& r);
     void Place(QWidget* w, int left, int top, int width, int height) { Place(w, TwipsRect{left, top, width, height}); }
