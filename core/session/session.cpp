@@ -69,8 +69,15 @@ bool Session::SaveAs() {
 }
 
 bool Session::WriteSong() {
-    // A save that wrote nothing (cancelled or failed) leaves the song marked as changed.
-    if (!WriteSongFile(song, prompts)) return false;
+    // The question comes before the work; the writer only says what went wrong, and it is shown
+    // here. A save that wrote nothing (cancelled or failed) leaves the song marked as changed.
+    if (!FindFile(song.MidiFile).empty() && !prompts.OkCancel("File " + song.MidiFile + " already exists, overwrite?")) {
+        return false;
+    }
+    if (const SaveProblem problem = SaveSongFile(song)) {
+        prompts.Message(problem.message, problem.critical ? Prompts::Icon::Critical : Prompts::Icon::Exclamation);
+        return false;
+    }
     RemoveRecovery();
     song.MarkSaved();
     AddRecentFile(settings.recentFiles, song.MidiFile);

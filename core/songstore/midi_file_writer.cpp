@@ -262,32 +262,31 @@ std::vector<uint8_t> BuildSongFile(Song& song) {
     return file;
 }
 
-bool WriteSongFile(Song& song, Prompts& prompts) {
-    const std::string path = song.MidiFile;
-    if (!FindFile(path).empty()) {
-        if (!prompts.OkCancel("File " + path + " already exists, overwrite?")) return false;
-    }
-
+SaveProblem SaveSongFile(Song& song) {
     std::vector<uint8_t> data;
     try {
         data = BuildSongFile(song);
     } catch (const std::exception& e) {
-        prompts.Message(e.what(), Prompts::Icon::Critical);
-        return false;
+        return {e.what(), true};
     }
 
     // The old file stays whole until the new one is complete.
     SafeFileWriter file;
-    if (file.Begin(path) && file.Write(data.data(), data.size()) && file.Commit()) return true;
-    if (file.FailedStage() == SafeFileWriter::Stage::Refused) {
-        prompts.Message(file.ErrorText(), Prompts::Icon::Exclamation);
-        return false;
-    }
+    if (file.Begin(song.MidiFile) && file.Write(data.data(), data.size()) && file.Commit()) return {};
+    if (file.FailedStage() == SafeFileWriter::Stage::Refused) return {file.ErrorText(), false};
     const int step = file.FailedStage() == SafeFileWriter::Stage::Create  ? 2
                      : file.FailedStage() == SafeFileWriter::Stage::Write ? 4
                                                                           : 5;
-    prompts.Message(Failure(file.FailedAction(), file.Error(), step), Prompts::Icon::Critical);
-    return false;
+    return {Failure(file.FailedAction(), file.Error(), step), true};
+}
+
+bool WriteSongFile(Song& song, Prompts& prompts) {
+    if (!FindFile(song.MidiFile).empty() && !prompts.OkCancel("File " + song.MidiFile + " already exists, overwrite?")) {
+        return false;
+    }
+    const SaveProblem problem = SaveSongFile(song);
+    if (problem) prompts.Message(problem.message, problem.critical ? Prompts::Icon::Critical : Prompts::Icon::Exclamation);
+    return !problem;
 }
 
 }  // namespace corvane

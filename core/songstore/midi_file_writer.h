@@ -18,9 +18,19 @@ std::vector<uint8_t> BuildTrack(Song& song, int32_t track, const std::string& tr
 // std::runtime_error with the user's message when a track cannot be built.
 std::vector<uint8_t> BuildSongFile(Song& song);
 
-// Saves the song to MidiFile. An existing file is only replaced after the question was
-// answered OK, and only once the new file has been written completely beside it, so a failed
-// save leaves the old file as it was. Reports every problem itself; true when the file was saved.
+// What went wrong in a save, as the user reads it; empty `message` when the song was saved.
+struct SaveProblem {
+    std::string message;
+    bool critical = false;  // the system failed (rather than refusing a read-only or odd file)
+    explicit operator bool() const { return !message.empty(); }
+};
+
+// Writes the song to MidiFile, replacing a file there only once the new one has been written
+// completely beside it, so a failed save leaves the old file as it was. Asks nothing.
+SaveProblem SaveSongFile(Song& song);
+
+// Saves the song to MidiFile as File > Save does: an existing file is only replaced after the
+// question was answered OK, and every problem is shown; true when the file was saved.
 bool WriteSongFile(Song& song, Prompts& prompts);
 
 }  // namespace corvane

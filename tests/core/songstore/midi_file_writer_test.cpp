@@ -356,6 +356,24 @@ TEST_F(WriteSongFileTest, AFolderThatDoesNotExistIsReported) {
               "Could not create a file in " + (folder_ / "missing").string() + ": No such file or directory  Linenumber: 2");
 }
 
+// The save below the questions asks nothing and says what went wrong: a refusal (a read-only
+// file) apart from a failure of the system (a folder that is not there).
+TEST_F(WriteSongFileTest, SavingAsksNothingAndTellsRefusalsFromFailures) {
+    song_.MidiFile = (folder_ / "song.kar").string();
+    std::ofstream(song_.MidiFile) << "old song";
+    EXPECT_FALSE(SaveSongFile(song_)) << "an existing file is replaced without a question";
+    EXPECT_TRUE(prompts_.questions.empty());
+    EXPECT_EQ(Contents(song_.MidiFile).substr(0, 4), "MThd");
+    fs::permissions(song_.MidiFile, fs::perms::owner_read);
+    const SaveProblem refused = SaveSongFile(song_);
+    EXPECT_EQ(refused.message, song_.MidiFile + " is read-only");
+    EXPECT_FALSE(refused.critical);
+    song_.MidiFile = (folder_ / "missing" / "song.kar").string();
+    const SaveProblem failed = SaveSongFile(song_);
+    EXPECT_TRUE(failed.critical);
+    EXPECT_NE(failed.message.find("No such file or directory"), std::string::npos);
+}
+
 TEST_F(WriteSongFileTest, SavingThroughALinkReplacesTheLinkedFile) {
     const fs::path real = folder_ / "real.kar";
     std::ofstream(real) << "old song";
