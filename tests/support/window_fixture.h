@@ -125,6 +125,12 @@ protected:
     }
     // A menu entry by its object name.
     QAction* Entry(const char* name) const { return window_->findChild<QAction*>(name); }
+    // A menu of the main window by its object name ("mnuFilE"); a failure when there is none.
+    QMenu* Menu(const char* name) const {
+        auto* found = window_->findChild<QMenu*>(name);
+        if (found == nullptr) ADD_FAILURE() << "The main window has no menu " << name;
+        return found;
+    }
     // Types `name` into the next file chooser and presses OK.
     static void ChooseInFileDialog(const std::string& name) {
         WhenModal<frmDialog>([name](frmDialog* d) {

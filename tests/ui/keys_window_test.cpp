@@ -207,16 +207,16 @@ TEST_F(KeysWindowTest, AltAndALetterOpenTheMenus) {
         const char* name;
         bool playlistView;
         Qt::Key letter;
-        QMenu* mdiMain::*menu;
+        const char* menu;
     };
     const Case cases[] = {
-        {"File", false, Qt::Key_F, &mdiMain::mnuFilE},
-        {"playlist File", true, Qt::Key_F, &mdiMain::mnuFilePlaylist},
-        {"Window", false, Qt::Key_W, &mdiMain::mnuWindow},
-        {"Settings", false, Qt::Key_S, &mdiMain::mnuSettings},
-        {"Edit", false, Qt::Key_E, &mdiMain::mnuEdit},
-        {"View", false, Qt::Key_V, &mdiMain::mnuView},
-        {"Help", false, Qt::Key_H, &mdiMain::mnuHelp},
+        {"File", false, Qt::Key_F, "mnuFilE"},
+        {"playlist File", true, Qt::Key_F, "mnuFilePlaylist"},
+        {"Window", false, Qt::Key_W, "mnuWindow"},
+        {"Settings", false, Qt::Key_S, "mnuSettings"},
+        {"Edit", false, Qt::Key_E, "mnuEdit"},
+        {"View", false, Qt::Key_V, "mnuView"},
+        {"Help", false, Qt::Key_H, "mnuHelp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +224,7 @@ TEST_F(KeysWindowTest, AltAndALetterOpenTheMenus) {
         if (c.playlistView) window_->mnuWindowPLaylist_Click();
         if (!c.playlistView) txtLyrics()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), c.letter, Qt::AltModifier);
-        QMenu* menu = (*window_).*c.menu;
+        QMenu* menu = Menu(c.menu);
         EXPECT_EQ(QApplication::activePopupWidget(), menu);
         EXPECT_TRUE(menu->isVisible());
         menu->hide();

@@ -157,7 +157,7 @@ TEST_F(LyricEntryWindowTest, ChordLabelsOfferDeleteAndEditOnlyAndDeletingTheNext
     window_->lblWord_MouseDown(chordLabel, QPoint());
     EXPECT_FALSE(Entry("mnuWordNewline")->isVisible());
     EXPECT_FALSE(Entry("mnuWordAddChord")->isVisible());
-    window_->mnuWordClick->hide();
+    Menu("mnuWordClick")->hide();
     test::WhenModal<frmChordEvent>([](frmChordEvent* d) {
         EXPECT_EQ(d->comboRoot->currentText(), "F#");
         EXPECT_EQ(d->comboType->currentText(), "m7");
@@ -191,7 +191,7 @@ TEST_F(LyricEntryWindowTest, EditAWordAndAttachAChordToTheLastOne) {
     seq()->SelectDisplayMode(kModeChordsAndLyrics);
 
     window_->lblWord_MouseDown(LabelOf("scale "), QPoint());
-    window_->mnuWordClick->hide();
+    Menu("mnuWordClick")->hide();
     test::WhenModal<frmLyricEvent>([](frmLyricEvent* d) {
         EXPECT_EQ(d->txtLyric->text(), "scale");
         d->txtLyric->setText("scales");
@@ -202,7 +202,7 @@ TEST_F(LyricEntryWindowTest, EditAWordAndAttachAChordToTheLastOne) {
     EXPECT_NE(LabelOf("we "), 0);
 
     window_->lblWord_MouseDown(LabelOf("go "), QPoint());
-    window_->mnuWordClick->hide();
+    Menu("mnuWordClick")->hide();
     test::WhenModal<frmChordEvent>([](frmChordEvent* d) {
         d->comboRoot->setCurrentIndex(7);
         d->btnOk->click();
@@ -235,7 +235,7 @@ TEST_F(LyricEntryWindowTest, ThePageChangingUnderThePopupWhileTheSongPlays) {
             ++step;
             ASSERT_TRUE(Sung("w1 ") && Sung("w2 "));
             window_->lblWord_MouseDown(LabelOf("w1 "), QPoint());
-            window_->mnuWordClick->hide();
+            Menu("mnuWordClick")->hide();
             window_->mnuWordDelete_Click();
             EXPECT_EQ(LabelOf("w1 "), 0);
             EXPECT_TRUE(Sung("w2 ")) << "after a delete";
@@ -243,14 +243,14 @@ TEST_F(LyricEntryWindowTest, ThePageChangingUnderThePopupWhileTheSongPlays) {
         } else if (step == 1 && now >= 1750) {
             ++step;
             window_->lblWord_MouseDown(LabelOf("w2 "), QPoint());
-            window_->mnuWordClick->hide();
+            Menu("mnuWordClick")->hide();
             window_->mnuWordNewline_Click();
             EXPECT_TRUE(Sung("w2 ")) << "after a newline";
             EXPECT_FALSE(Sung("w3 "));
         } else if (step == 2 && now >= 1800) {
             ++step;
             window_->lblWord_MouseDown(LabelOf("w4 "), QPoint());  // the user leaves the menu open
-            window_->mnuWordClick->hide();
+            Menu("mnuWordClick")->hide();
             Lyrics()->setFocus();  // as the right click left it
         } else if (step == 3 && now >= 1900) {
             ++step;

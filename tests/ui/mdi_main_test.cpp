@@ -329,8 +329,8 @@ TEST_F(MainWindowTest, PlaylistWindowSwapsTheMenus) {
     EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&Edit", "&View", "&Mixer", "&Help"}));
     window_->mnuWindowPLaylist_Click();
     EXPECT_EQ(visibleTitles(), (QStringList{"&File", "&Window", "&Settings", "&View", "&Mixer", "&Help"}));
-    EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isVisible());
-    EXPECT_FALSE(window_->mnuFilE->menuAction()->isVisible());
+    EXPECT_TRUE(Menu("mnuFilePlaylist")->menuAction()->isVisible());
+    EXPECT_FALSE(Menu("mnuFilE")->menuAction()->isVisible());
     EXPECT_FALSE(EditorWindow()->isVisible());
     EXPECT_TRUE(test::Named<QFrame>(*window_, "PlaylistWindow")->isVisible());
     window_->mnuWindowEditor_Click();

@@ -24,7 +24,7 @@ protected:
 
     QStringList Entries(bool checkedOnly) const {
         QStringList out;
-        for (QAction* a : window_->mnuOut) {
+        for (QAction* a : window_->OutEntries()) {
             if (!checkedOnly || a->isChecked()) out << a->text();
         }
         return out;
@@ -40,17 +40,17 @@ TEST_F(SoundWindowsTest, TheMidiOutMenuListsTheDevicesAndMarksTheChoice) {
     EXPECT_EQ(Entries(true), QStringList{"Built-in synthesizer"});
     EXPECT_TRUE(midiOut_.IsOpen());
 
-    window_->mnuOut[3]->trigger();
+    window_->OutEntries()[3]->trigger();
     EXPECT_EQ(Entries(true), QStringList{"Synth Port B"});
     EXPECT_EQ(devices_.opened, (std::vector<int>{-1, 1}));
 
     devices_.openResults[0] = kMidiNotReady;
-    window_->mnuOut[2]->trigger();
+    window_->OutEntries()[2]->trigger();
     EXPECT_EQ(Entries(true), QStringList{"Synth Port A"}) << "the mark stays on the refused choice";
     EXPECT_FALSE(midiOut_.IsOpen());
     EXPECT_EQ(prompts_.messages, std::vector<std::string>{"Hardware not ready! "});
 
-    window_->mnuOut[0]->trigger();
+    window_->OutEntries()[0]->trigger();
     EXPECT_EQ(Entries(true), QStringList{"Device not enabled"});
 }
 

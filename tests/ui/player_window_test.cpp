@@ -39,7 +39,7 @@ TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
     uint32_t redLabels = 0;
     clock_.onSleep = [&](uint32_t now) {
         if (now < 12500 || !app_.player.IsPlaying()) return;  // in bar 7: stop with the button, as a user would
-        menusOffWhilePlaying = !window_->mnuFilE->menuAction()->isEnabled() && !window_->mnuHelp->menuAction()->isEnabled();
+        menusOffWhilePlaying = !Menu("mnuFilE")->menuAction()->isEnabled() && !Menu("mnuHelp")->menuAction()->isEnabled();
         mixerOnWhilePlaying = Entry("mnuMixer")->isEnabled();
         captionWhilePlaying = btnPlay()->text();
         barWhilePlaying = lblBar()->text();
@@ -57,7 +57,7 @@ TEST_F(PlayerWindowTest, PlaysAndStopsWithTheButton) {
     EXPECT_EQ(redLabels, 13u) << "two words a bar for six bars, and the first of the seventh";
     EXPECT_FALSE(app_.player.IsPlaying());
     EXPECT_EQ(btnPlay()->text(), "Play");
-    EXPECT_TRUE(window_->mnuFilE->menuAction()->isEnabled());
+    EXPECT_TRUE(Menu("mnuFilE")->menuAction()->isEnabled());
     EXPECT_EQ(lblBar()->text(), "");
     EXPECT_LT(app_.page.top, 0) << "the page shows where the song stopped";
     EXPECT_EQ(devices_.log.back(), Short(0xEF, 0, 64)) << "the stop silenced every channel";

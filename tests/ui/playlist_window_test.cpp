@@ -143,7 +143,7 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
     EXPECT_EQ(app_.song.MidiFile, before);
     EXPECT_TRUE(app_.song.Changed());
     EXPECT_EQ(strip().btnPlayList->text(), "Play");
-    EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isEnabled());
+    EXPECT_TRUE(Menu("mnuFilePlaylist")->menuAction()->isEnabled());
     prompts_.questions.clear();
     prompts_.saveAnswers = {Prompts::SaveAnswer::Discard};
     strip().File2->setCurrentRow(-1);  // nothing selected: from the first song
@@ -153,8 +153,8 @@ TEST_F(PlaylistWindowTest, TwoSongsSavedLoadedAndPlayedNonstop) {
     EXPECT_EQ(window_->windowTitle(), "Corvane - two.kar[*]");
     EXPECT_EQ(app_.song.MidiFile, Folder() + "two.kar");
     EXPECT_EQ(strip().btnPlayList->text(), "Play");
-    EXPECT_TRUE(window_->mnuFilePlaylist->menuAction()->isEnabled());
-    EXPECT_TRUE(window_->mnuWindow->menuAction()->isEnabled());
+    EXPECT_TRUE(Menu("mnuFilePlaylist")->menuAction()->isEnabled());
+    EXPECT_TRUE(Menu("mnuWindow")->menuAction()->isEnabled());
     EXPECT_TRUE(strip().lblSongDelay->text().isEmpty());
     EXPECT_TRUE(prompts_.messages.empty());
 }

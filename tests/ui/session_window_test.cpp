@@ -135,19 +135,19 @@ TEST_F(SessionTest, RecentFilesAndTheWindowsPlaceComeBack) {
     }
     SessionRun second(folder_ / "program", folder_ / "music");
     EXPECT_EQ(second.window->geometry().size(), placed.size());
-    emit second.window->mnuFilRecent->aboutToShow();
+    emit second.window->findChild<QMenu*>("mnuFilRecent")->aboutToShow();
     QStringList captions;
-    for (QAction* entry : second.window->mnuFilRecent->actions()) captions << entry->text();
+    for (QAction* entry : second.window->findChild<QMenu*>("mnuFilRecent")->actions()) captions << entry->text();
     EXPECT_EQ(captions, QStringList({"&1 " + QString::fromStdString(music) + "/other && more.kar",
                                      "&2 " + QString::fromStdString(music) + "/song.kar"}));
 
     // Choosing an entry opens it; one whose file has gone is named and taken off the list.
-    second.window->mnuFilRecent->actions()[1]->trigger();
+    second.window->findChild<QMenu*>("mnuFilRecent")->actions()[1]->trigger();
     EXPECT_EQ(second.app.song.MidiFile, music + "/song.kar");
     EXPECT_EQ(second.app.settings.recentFiles.front(), music + "/song.kar");
     fs::remove(folder_ / "music" / "other & more.kar");
-    emit second.window->mnuFilRecent->aboutToShow();
-    second.window->mnuFilRecent->actions()[1]->trigger();
+    emit second.window->findChild<QMenu*>("mnuFilRecent")->aboutToShow();
+    second.window->findChild<QMenu*>("mnuFilRecent")->actions()[1]->trigger();
     EXPECT_EQ(second.prompts.messages.back(), music + "/other & more.kar not found.");
     EXPECT_EQ(second.app.settings.recentFiles, std::vector<std::string>{music + "/song.kar"});
     EXPECT_EQ(second.app.song.MidiFile, music + "/song.kar") << "the song open stays";

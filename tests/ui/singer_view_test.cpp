@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(SingerViewTest, F11AndTheViewMenuOpenItEscapeAndF11CloseIt) {
-    QAction* entry = window_->mnuView->findChild<QAction*>("mnuViewSinger");
+    QAction* entry = Menu("mnuView")->findChild<QAction*>("mnuViewSinger");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text(), "Singer's view");
     EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::Key_F11));

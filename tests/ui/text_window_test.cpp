@@ -66,7 +66,7 @@ TEST_F(TextWindowTest, EditMenuCaptionsAndExtractByMode) {
     for (const auto& k : cases) {
         seq()->SelectDisplayMode(k.mode);
         seq()->TextEdit(lblTimeFrom());
-        emit window_->mnuEdit->aboutToShow();
+        emit Menu("mnuEdit")->aboutToShow();
         EXPECT_FALSE(Text()->isVisible()) << "opening the menu closes the in-place editor";
         EXPECT_EQ(Entry("mnuEditRemove")->text(), k.remove);
         EXPECT_EQ(Entry("mnuEditExtract")->text(), k.extract);
@@ -277,9 +277,9 @@ TEST_F(TextWindowTest, TextEncodingMenuShowsAndChangesHowTheLyricsRead) {
     for (const char* text : {"H\xC3\xB6l", "le"}) last = song.InsertEvent(SONG_LIST, last, 0, kLyricEvent, 0, 0, text, 0);
     song.SettleTextEncoding();
     auto checked = [this] {
-        emit window_->mnuTextEncoding->aboutToShow();
+        emit Menu("mnuTextEncoding")->aboutToShow();
         QStringList names;
-        for (QAction* action : window_->mnuTextEncoding->actions()) {
+        for (QAction* action : Menu("mnuTextEncoding")->actions()) {
             if (action->isChecked()) names << action->text();
         }
         return names.join(",");

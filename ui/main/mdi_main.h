@@ -53,6 +53,8 @@ public:
     // Lists the MIDI outputs in Settings > "MIDI Out" and opens the chosen one.
     void BuildMidiOutMenu();
     void mnuOut_Click(int index);
+    // Settings > "MIDI Out"'s entries, one for each output, in the order of their numbers.
+    const std::vector<QAction*>& OutEntries() const { return mnuOut; }
     void mnuMixer_Click();
     // Asks whether to save a changed song (Save, Discard or Cancel); false when the user called
     // off the action that asked: Cancel, or a Save that did not happen (a song without a name
@@ -156,7 +158,6 @@ public:
     void ShowTextEncoding();
     // `name` an encoding, or "" for Auto: the page shows the song's text in it at once.
     void mnuTextEncoding_Click(const std::string& name);
-    QMenu* mnuTextEncoding = nullptr;
 
     // Undo, redo and the bar clipboard.
     void mnuEditUndo_Click();
@@ -169,9 +170,6 @@ public:
     void ShowUndoEntry();
     // The windows after an undo or a redo: the song counts as changed, the mixer and page follow.
     void ShowUndoneSong();
-    QAction* mnuEditUndo;
-    QAction* mnuEditRedo;
-    QAction* mnuEditPaste;
     frmPaste* pasteWindow() const { return pasteWindow_; }
 
     // Lyrics between the song, the editor and text files.
@@ -225,29 +223,7 @@ public:
     std::string textFilePath;        // the lyric text file last opened or saved
     // The editor text changed since it was last opened, saved, extracted or imported.
     bool editorTextChanged = false;
-    QAction* mnuFilOpenText;
-    QAction* mnuFilSaveText;
-    QAction* mnuTextType5;
-    QAction* mnuTexttype1;
-    QAction* mnuLinefeed13;
-    QAction* mnuLinefeedSlash;
-    QAction* mnuEditRemove;
-    QAction* mnuEditExtract;
 
-    QMenu* mnuFilE;
-    QMenu* mnuFilePlaylist;
-    QMenu* mnuWindow;
-    QMenu* mnuSettings;
-    QMenu* mnuEdit;
-    QAction* mnuMixer;
-    QMenu* mnuHelp;
-    QMenu* mnuWordClick;
-    QAction* mnuWordDelete;
-    QAction* mnuWordEdit;
-    QAction* mnuWordNewline;
-    QAction* mnuWordAddChord;
-    QMenu* mnuSetMidiOut;
-    std::vector<QAction*> mnuOut;
 
     // Desktop habits: File > "Recent files", songs dropped on the window or named at the start.
     void BuildRecentFilesMenu(QMenu* menu);
@@ -257,12 +233,10 @@ public:
     // Opens a song file by its path as the File loader would (asking to save a changed song
     // first); a file that is not there is named in a message. False when nothing was loaded.
     bool OpenSongFile(const std::string& path);
-    QMenu* mnuFilRecent = nullptr;
     std::string startSong;  // the song named on the command line, opened by StartUp
     // The singer's view: View > "Singer's view" (F11) opens it full screen, and closes it.
     void mnuViewSinger_Click();
     SingerView* singerView() const { return singerView_; }
-    QMenu* mnuView = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -297,6 +271,35 @@ private:
     frmLoad* loader_ = nullptr;
     frmPaste* pasteWindow_ = nullptr;
     std::unique_ptr<HelpWindow> help_;
+    // The menus and their entries; tests and other windows find them by their object names.
+    QMenu* mnuTextEncoding = nullptr;
+    QAction* mnuEditUndo;
+    QAction* mnuEditRedo;
+    QAction* mnuEditPaste;
+    QAction* mnuFilOpenText;
+    QAction* mnuFilSaveText;
+    QAction* mnuTextType5;
+    QAction* mnuTexttype1;
+    QAction* mnuLinefeed13;
+    QAction* mnuLinefeedSlash;
+    QAction* mnuEditRemove;
+    QAction* mnuEditExtract;
+    QMenu* mnuFilE;
+    QMenu* mnuFilePlaylist;
+    QMenu* mnuWindow;
+    QMenu* mnuSettings;
+    QMenu* mnuEdit;
+    QAction* mnuMixer;
+    QMenu* mnuHelp;
+    QMenu* mnuWordClick;
+    QAction* mnuWordDelete;
+    QAction* mnuWordEdit;
+    QAction* mnuWordNewline;
+    QAction* mnuWordAddChord;
+    QMenu* mnuSetMidiOut;
+    std::vector<QAction*> mnuOut;
+    QMenu* mnuFilRecent = nullptr;
+    QMenu* mnuView = nullptr;
     SingerView* singerView_ = nullptr;
     PlayerCallbacks playing_;  // what the window shows while a song plays
 };
