@@ -108,7 +108,10 @@ LoadOutcome Session::Load(const std::string& path, Prompts& readPrompts, const P
         if (progress && !progress(share)) cancelled = true;
         return !cancelled;
     };
-    const bool read = ReadSongFile(incoming, path, readPrompts, watched);
+    // The reader says what went wrong; it is shown here, once the reading is over.
+    std::vector<std::string> told;
+    const bool read = ReadSongFile(incoming, path, told, watched);
+    for (const std::string& text : told) readPrompts.Message(text, Prompts::Icon::Exclamation);
     if (cancelled) return LoadOutcome::Cancelled;
     song.NewSong();
     if (!read) return LoadOutcome::Failed;
@@ -177,7 +180,9 @@ void Session::PlayListSong(int32_t entry) {
     song.ClearUndoHistory();
     if (nonstopView.songLeaving) nonstopView.songLeaving();
     player.SetStartBar({});
-    const bool read = ReadSongFile(song, song.MidiFile, prompts);
+    std::vector<std::string> told;
+    const bool read = ReadSongFile(song, song.MidiFile, told);
+    for (const std::string& text : told) prompts.Message(text, Prompts::Icon::Exclamation);
     // Nothing usable was read: an empty song without a name, so that no save writes over the file.
     if (!read) song.NewSong();
     if (nonstopView.songRead) nonstopView.songRead();

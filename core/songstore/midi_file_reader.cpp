@@ -553,7 +553,25 @@ std::string FoundFilePath(const std::string& name) {
 
 uint64_t WorstCaseLoadBytes(uint64_t fileSize) { return fileSize * kWorstBytesPerFileByte + (uint64_t{1} << 20); }
 
-bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts, const Progress& progress) {
+namespace {
+
+// The reader's messages gathered instead of shown; it asks no questions.
+class Told : public Prompts {
+public:
+    explicit Told(std::vector<std::string>& told) : told_(told) {}
+    void Message(const std::string& text, Icon, const std::string&) override { told_.push_back(text); }
+    bool OkCancel(const std::string&) override { return false; }
+    bool YesNo(const std::string&) override { return false; }
+
+private:
+    std::vector<std::string>& told_;
+};
+
+}  // namespace
+
+bool ReadSongFile(Song& song, const std::string& path, std::vector<std::string>& told, const Progress& progress) {
+    Told sink(told);
+    Prompts& prompts = sink;
     const std::string found = FoundFilePath(path);
     if (found.empty()) {
         // A name that is not there (or no name) says nothing; one that names a folder, a FIFO or
@@ -588,6 +606,13 @@ bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts, const P
     }
     ByteReader in(file.Get(), size);
     return ReadWith(song, found, in, prompts, progress, size);
+}
+
+bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts, const Progress& progress) {
+    std::vector<std::string> told;
+    const bool read = ReadSongFile(song, path, told, progress);
+    for (const std::string& text : told) prompts.Message(text, Prompts::Icon::Exclamation);
+    return read;
 }
 
 bool ReadSongBytes(Song& song, const std::string& name, const uint8_t* data, size_t size, Prompts& prompts) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/common/progress.h"
 
@@ -19,6 +20,10 @@ class Song;
 // its data does keeps every complete event, reports that it is damaged and returns true.
 // `progress` hears the share of the file read now and then; when it answers false the reading
 // stops and returns false with an empty song and no message.
+// The same, saying nothing itself: what a user should be told (why the file was refused, or that
+// it is damaged) is added to `told`, for the caller to show.
+bool ReadSongFile(Song& song, const std::string& path, std::vector<std::string>& told, const Progress& progress = {});
+// The same, showing what it has to tell through `prompts`.
 bool ReadSongFile(Song& song, const std::string& path, Prompts& prompts, const Progress& progress = {});
 
 // The file a name stands for, as the file lookup finds it (trimmed, the first match of a

@@ -380,6 +380,31 @@ TEST(MidiFileReader, TellsItsProgressAndStopsWhenCalledOff) {
 
 // A name the file lookup finds is opened as found; a name of something that is not a regular
 // file is refused at once with a message, and the song is left empty.
+// Read for a caller that shows the messages itself: the reader says nothing and hands back what
+// a user must be told, for a refused file and for a damaged one kept in part.
+TEST(MidiFileReader, WhatReadingHasToTellIsHandedBack) {
+    TempFolder folder;
+    const Bytes whole = Smf(0, 480, {Track({Ev(0, {0x90, 0x40, 0x50}), Ev(480, {0x80, 0x40, 0x00}), EndOfTrack()})});
+    WriteFile(folder.path + "/cut.mid", Bytes(whole.begin(), whole.end() - 6));
+    WriteFile(folder.path + "/text.mid", {'h', 'e', 'l', 'l', 'o'});
+    struct Case {
+        const char* name;
+        bool read;
+        std::vector<std::string> told;
+    } const cases[] = {
+        {"text.mid", false, {folder.path + "/text.mid is not a standard midifile."}},
+        {"cut.mid", true,
+         {folder.path + "/cut.mid is damaged: the file ends before its data does. The song holds what was read before the end."}},
+        {"missing.mid", false, {}},
+    };
+    for (const Case& k : cases) {
+        Song song;
+        std::vector<std::string> told;
+        EXPECT_EQ(ReadSongFile(song, folder.path + "/" + k.name, told), k.read) << k.name;
+        EXPECT_EQ(told, k.told) << k.name;
+    }
+}
+
 TEST(MidiFileReader, FileNamesAreLookedUpAndOnlyRegularFilesAreRead) {
     const TempFolder dir;
     ASSERT_FALSE(dir.path.empty());
