@@ -101,12 +101,28 @@ TEST_F(KeysWindowTest, EachShortcutRunsItsMenuEntry) {
              w.mnuEditUndo_Click();
          },
          nullptr, {"mnuEditRedo"}, nullptr},
-        {"Ctrl+Z in the lyrics editor: its own undo", Qt::Key_Z, Qt::ControlModifier,
+        {"Ctrl+Z in the lyrics editor: its own typing undone", Qt::Key_Z, Qt::ControlModifier,
+         [](mdiMain& w) {
+             w.mnuEditGM_Click();
+             auto* editor = test::Named<QPlainTextEdit>(w, "txtLyrics");
+             editor->setFocus();
+             editor->insertPlainText("typed");
+         },
+         nullptr, {}, nullptr},
+        {"Ctrl+Z in the lyrics editor with no typing to undo: the song's", Qt::Key_Z, Qt::ControlModifier,
          [](mdiMain& w) {
              w.mnuEditGM_Click();
              test::Named<QPlainTextEdit>(w, "txtLyrics")->setFocus();
          },
-         nullptr, {}, nullptr},
+         nullptr, {"mnuEditUndo"}, nullptr},
+        {"Ctrl+Shift+Z in the lyrics editor with no typing to redo: the song's", Qt::Key_Z,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         [](mdiMain& w) {
+             w.mnuEditGM_Click();
+             w.mnuEditUndo_Click();
+             test::Named<QPlainTextEdit>(w, "txtLyrics")->setFocus();
+         },
+         nullptr, {"mnuEditRedo"}, nullptr},
         {"F1", Qt::Key_F1, Qt::NoModifier, nullptr, nullptr, {"mnuHelpContents"}, helpShown},
         {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, nullptr, nullptr, {"mnuFilExit"}, closed},
         {"Ctrl+Q in the playlist view", Qt::Key_Q, Qt::ControlModifier,

@@ -142,6 +142,24 @@ TEST_F(LiveWindowTest, TheBoxesTakeTheArrowKeysAndShowTheKeyWithItsSign) {
     EXPECT_EQ(app_.player.TempoPercent(), 150);
 }
 
+// A key and tempo chosen for one song go back to 0 and 100 % when another is loaded; a
+// cancelled load keeps them with the song that stays.
+TEST_F(LiveWindowTest, AnotherSongStartsInItsOwnKeyAndTempo) {
+    Write("big.mid", BigSong());
+    ASSERT_TRUE(Load("song.kar"));
+    spnKey()->setValue(6);
+    spnTempo()->setValue(150);
+    window_->progressDelayMs = 0;
+    test::CancelProgressWhenShown(window_.get(), shownProgress_);
+    EXPECT_FALSE(Load("big.mid"));
+    EXPECT_EQ(app_.player.KeyShift(), 6) << "the song stays, and so do its key and tempo";
+    ASSERT_TRUE(Load("big.mid"));
+    EXPECT_EQ(spnKey()->value(), 0);
+    EXPECT_EQ(spnTempo()->value(), 100);
+    EXPECT_EQ(app_.player.KeyShift(), 0);
+    EXPECT_EQ(app_.player.TempoPercent(), 100);
+}
+
 TEST_F(LiveWindowTest, ACancelledLoadKeepsTheSongThatWasThere) {
     Write("big.mid", BigSong());
     ASSERT_TRUE(Load("song.kar"));

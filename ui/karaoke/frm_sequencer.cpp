@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "core/common/text_encoding.h"
 #include "core/editing/extract.h"
@@ -216,6 +217,11 @@ void frmSequencer::ShowPlayingBar(const QString& bar) {
 
 void frmSequencer::ShowStopped() { btnPlay->setText("Play"); }
 
+void frmSequencer::ResetKeyAndTempo() {
+    spnKey->setValue(0);
+    spnTempo->setValue(100);
+}
+
 void frmSequencer::FocusEditor() {
     if (EditorWindow->isVisible()) txtLyrics->setFocus();
 }
@@ -419,6 +425,17 @@ bool frmSequencer::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == Text && event->type() == QEvent::FocusOut && Text->isVisible()) FinishText();
+    // Ctrl+Z and Ctrl+Shift+Z in the lyrics editor undo its typing; with none to undo or redo
+    // they pass to the window, whose Edit > Undo and Redo act on the song.
+    if (watched == txtLyrics && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QTextDocument* typing = txtLyrics->document();
+        if ((key->matches(QKeySequence::Undo) && !typing->isUndoAvailable()) ||
+            (key->matches(QKeySequence::Redo) && !typing->isRedoAvailable())) {
+            event->ignore();
+            return true;
+        }
+    }
     // A key that types into the lyrics editor (the key is still typed).
     if (watched == txtLyrics && event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
         txtLyrics_KeyPress();

@@ -73,6 +73,8 @@ public:
     void ShowPlayingBar(const QString& bar);
     // The Play button's caption back to "Play".
     void ShowStopped();
+    // Another song: the live key and tempo go back to 0 and 100 %.
+    void ResetKeyAndTempo();
     // The lyrics editor takes the keyboard, when the editor strip shows.
     void FocusEditor();
     // Whether lyrics were tapped in since the window opened: each stop then lays the page out.

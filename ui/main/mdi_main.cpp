@@ -360,6 +360,8 @@ bool mdiMain::LoadSong(const QString& folder, const QString& name) {
         // for one instead of writing over that file; a cancelled load keeps the song there was.
         const LoadOutcome outcome = ReadSongShowingProgress(f + separator + name.trimmed().toStdString());
         if (outcome == LoadOutcome::Cancelled) return false;
+        // A key or tempo chosen for one song is no choice for the next.
+        sequencer_->ResetKeyAndTempo();
         if (outcome == LoadOutcome::Loaded) AddRecentFile(settings_.recentFiles, song_.MidiFile);
         FillScreen();
     }

@@ -62,6 +62,7 @@ void mdiMain::BuildPlaylistStrip() {
     nonstop.songLeaving = [this] {
         ShowUndoEntry();
         sequencer_->ClearStartBar();
+        sequencer_->ResetKeyAndTempo();
     };
     nonstop.songRead = [this] {
         FillScreen();
