@@ -180,17 +180,21 @@ void Player::SendStartVolumes() {
     }
 }
 
-std::array<int32_t, 16> StartVolumeEvents(const Song& song, const std::string& startBar) {
-    std::array<int32_t, 16> events{};
+void ForEachEventToStartBar(const Song& song, const std::string& startBar, const std::function<void(int32_t)>& each) {
     const double bar = std::nearbyint(LeadingNumber(startBar));
     const double n = bar >= 2 ? bar - 1 : 1;
     const SongHeader& h = song.header();
     const double limit = static_cast<double>(h.division) * 4 * h.beatsPerBar * n / h.beatUnit;
-    for (int32_t i = song[SONG_LIST].next; i != 0 && !(song[i].time > limit); i = song[i].next) {
+    for (int32_t i = song[SONG_LIST].next; i != 0 && !(song[i].time > limit); i = song[i].next) each(i);
+}
+
+std::array<int32_t, 16> StartVolumeEvents(const Song& song, const std::string& startBar) {
+    std::array<int32_t, 16> events{};
+    ForEachEventToStartBar(song, startBar, [&](int32_t i) {
         const MidiEvent& e = song[i];
         int32_t& entry = events[static_cast<size_t>(e.status % 16)];
         if (e.status >= 176 && e.status <= 191 && e.data1 == 7 && entry == 0) entry = i;
-    }
+    });
     return events;
 }
 

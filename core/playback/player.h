@@ -173,8 +173,10 @@ private:
     std::array<std::array<uint8_t, 128>, 16> sounding_{};
 };
 
-// The first volume event (controller 7) of each channel from the song's start up to the start
-// of bar `startBar` (rounded; the end of bar 1 when playing from the beginning), 0 for none:
+// Each event from the song's start up to the start of bar `startBar` (rounded; the end of bar 1
+// when playing from the beginning): what the mixer shows before playing looks at.
+void ForEachEventToStartBar(const Song& song, const std::string& startBar, const std::function<void(int32_t)>& each);
+// The first volume event (controller 7) of each channel among those events, 0 for none:
 // what the mixer shows before playing and what playing from a bar sends first.
 std::array<int32_t, 16> StartVolumeEvents(const Song& song, const std::string& startBar);
 
