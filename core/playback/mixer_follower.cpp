@@ -1,6 +1,5 @@
 #include "core/playback/mixer_follower.h"
 
-
 #include "core/playback/mixer.h"
 #include "core/songstore/song.h"
 
